@@ -1,0 +1,31 @@
+#pragma once
+// Small questions to the system that several parts ask.
+
+#include <windows.h>
+
+#include <optional>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vornel {
+
+// The value of an environment variable; none when it is not set (an empty
+// value is a value).
+std::optional<std::wstring> get_env(const wchar_t* name);
+
+// Full path of the running program's own executable; none when the system
+// gives none (the error code then goes to *error when asked for).
+std::optional<std::wstring> own_executable_path(DWORD* error = nullptr);
+
+// Attributes of what a path names, links followed; none when it cannot be
+// examined (missing, access refused, ...). *error gets the code.
+std::optional<DWORD> file_attributes(const std::wstring& path, DWORD* error = nullptr);
+
+bool is_existing_file(const std::wstring& path);       // a regular file, links followed
+bool is_existing_directory(const std::wstring& path);  // a folder, links followed
+
+// The whole content of a file; none when it cannot be opened or read.
+std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::wstring& path, DWORD* error = nullptr);
+
+}  // namespace vornel

@@ -1,0 +1,103 @@
+#include "engine/install.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "common/handles.h"
+#include "common/product.h"
+#include "common/system.h"
+#include "common/winpath.h"
+#include "engine/association.h"
+#include "engine/paths.h"
+#include "engine/payload.h"
+#include "engine/shortcuts.h"
+#include "engine/uninstall_entry.h"
+
+namespace vornel {
+namespace {
+
+// Creates the folder and every missing parent; an existing folder is fine.
+std::optional<IoFailure> create_folder_tree(const std::wstring& dir) {
+    if (dir.empty()) return std::nullopt;
+    if (CreateDirectoryW(dir.c_str(), nullptr)) return std::nullopt;
+    DWORD code = GetLastError();
+    if (code != ERROR_PATH_NOT_FOUND && code != ERROR_FILE_NOT_FOUND) {
+        // A drive root refuses creation with 5 even though it exists.
+        if (is_existing_directory(dir)) return std::nullopt;
+        return IoFailure::from_code(code);
+    }
+    const auto parent = parent_path(dir);
+    if (!parent) return IoFailure::from_code(code);
+    if (auto failure = create_folder_tree(*parent)) return failure;
+    if (CreateDirectoryW(dir.c_str(), nullptr)) return std::nullopt;
+    code = GetLastError();
+    if (is_existing_directory(dir)) return std::nullopt;
+    return IoFailure::from_code(code);
+}
+
+}  // namespace
+
+bool is_valid_install_dir(const std::wstring& dir) { return !dir.empty() && parent_path(dir).has_value(); }
+
+Result<Outcome> run_install(const InstallOptions& options, const ProgressFn& progress) {
+    const std::wstring& dir = options.dir;
+    const std::wstring exe = join_path(dir, APP_EXE_NAME);
+    const std::wstring ico = join_path(dir, APP_ICO_NAME);
+    const std::wstring uninst = join_path(dir, UNINSTALLER_NAME);
+    Outcome outcome;
+
+    progress(0.04f, "Préparation du dossier…");
+    if (!is_valid_install_dir(dir)) return UserMessage{"Choisis un dossier d'installation valide."};
+    if (const auto failure = create_folder_tree(dir))
+        return describe_io_error(*failure, "Impossible de créer le dossier d'installation", dir);
+    if (auto status = check_replaceable(exe, dir); !status) return status.error();
+
+    progress(0.12f, "Décompression de Vornel…");
+    {
+        auto image = inflate_checked(app_payload(), payload_size(), app_payload_digest());
+        if (!image) return image.error();
+
+        progress(0.35f, "Copie de Vornel…");
+        if (auto status = write_file_atomically(exe, image.value(), dir); !status) return status.error();
+        const auto back = read_file_bytes(exe);
+        if (!back || back->size() != payload_size() || *back != image.value())
+            return UserMessage{
+                "La copie de Vornel a échoué (fichier incomplet). Vérifie la place libre sur le disque, puis "
+                "réessaie."};
+    }  // both buffers of the image's size go here
+
+    if (auto status = write_file_atomically(ico, app_icon(), dir); !status) return status.error();
+
+    progress(0.60f, "Création du programme de désinstallation…");
+    if (!is_running_from(uninst)) {
+        DWORD code = 0;
+        const auto self = own_executable_path(&code);
+        if (!self) return installer_path_error(IoFailure::from_code(code));
+        const auto bytes = read_file_bytes(*self, &code);
+        if (!bytes) return installer_read_error(dir, IoFailure::from_code(code));
+        if (auto status = write_file_atomically(uninst, *bytes, dir); !status) return status.error();
+    }
+
+    if (options.shortcuts) {
+        progress(0.72f, "Création des raccourcis…");
+        if (auto status = update_shortcuts(options, true); !status)
+            outcome.warnings.push_back("Les raccourcis n'ont pas pu être créés : " + status.error().text);
+    }
+
+    if (options.register_) {
+        progress(0.88f, "Enregistrement dans Windows…");
+        if (auto status = register_uninstall_entry(dir); !status)
+            outcome.warnings.push_back("Vornel n'a pas pu être ajouté à la liste des applications : " +
+                                       status.error().text);
+        auto association = options.associate ? register_file_association(dir) : remove_association_if_ours(dir);
+        if (!association)
+            outcome.warnings.push_back("Les fichiers .vornel n'ont pas pu être associés à Vornel : " +
+                                       association.error().text);
+    }
+
+    progress(1.0f, "Terminé");
+    return outcome;
+}
+
+}  // namespace vornel

@@ -1,0 +1,50 @@
+#pragma once
+// Install folder rules, path comparison, file replacement and the French
+// messages for failed file-system operations.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
+
+namespace vornel {
+
+// What a failed file or process operation yields: a Windows error code, or a
+// short description for a failure that has no system code.
+struct IoFailure {
+    std::optional<DWORD> code;
+    std::string description;
+
+    static IoFailure from_code(DWORD c) { return {c, {}}; }
+    static IoFailure last_error() { return from_code(GetLastError()); }
+};
+
+// The system's text for a code, trailing white space removed (with the two
+// fallbacks for a missing or ill-formed text).
+std::string system_message(DWORD code);
+
+// "<system text> (os error N)", or the description of a failure without code.
+std::string error_text(const IoFailure& failure);
+std::string win32_error_text(DWORD code);
+
+std::wstring default_install_dir();
+std::wstring normalize_picked_folder(std::wstring folder);
+
+std::string comparable_path(const std::wstring& path);
+bool paths_equal(const std::wstring& a, const std::wstring& b);
+bool is_running_from(const std::wstring& path);
+
+UserMessage describe_io_error(const IoFailure& failure, std::string_view context, const std::wstring& folder);
+UserMessage installer_read_error(const std::wstring& folder, const IoFailure& failure);
+UserMessage installer_path_error(const IoFailure& failure);
+
+Status write_file_atomically(const std::wstring& target, std::span<const std::uint8_t> content,
+                             const std::wstring& folder);
+Status check_replaceable(const std::wstring& exe, const std::wstring& folder);
+
+}  // namespace vornel

@@ -1,0 +1,3 @@
+// Placeholder stand-in application.
+#include <windows.h>
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return 0; }

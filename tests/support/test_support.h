@@ -1,0 +1,70 @@
+#pragma once
+// What the tests share: real temporary folders, real child processes under
+// Wine, and the paths of the programs the build made.
+
+#include <windows.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vornel::test {
+
+// A Linux path of the build as Wine's Z: drive shows it.
+std::wstring from_unix_path(const std::string& unix_path);
+std::wstring build_path(const std::wstring& relative);  // inside the build folder
+std::wstring source_path(const std::wstring& relative);  // inside the source tree
+std::wstring installer_exe();
+std::wstring standin_exe();
+
+// A fresh folder under the temporary folder, removed with all it holds.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::wstring& path() const { return path_; }
+    std::wstring operator/(const std::wstring& name) const;
+
+private:
+    std::wstring path_;
+};
+
+void remove_tree(const std::wstring& path);
+void write_file(const std::wstring& path, const std::string& bytes);
+std::optional<std::string> read_file(const std::wstring& path);
+bool exists(const std::wstring& path);
+bool is_dir(const std::wstring& path);
+std::vector<std::wstring> list_dir(const std::wstring& path);  // names, sorted
+void make_dirs(const std::wstring& path);
+void copy_file(const std::wstring& from, const std::wstring& to);
+
+struct ProcessResult {
+    DWORD exit_code = 0;
+    std::string out;  // bytes of standard output
+    std::string err;  // bytes of standard error
+};
+
+struct RunOptions {
+    std::optional<std::wstring> cwd;
+    // Environment changes for the child: a value, or none to remove the variable.
+    std::map<std::wstring, std::optional<std::wstring>> env;
+    DWORD timeout_ms = 60000;
+};
+
+// Starts `exe` with `args` (appended to the quoted program path), reads both
+// pipes to their end and waits for the exit code.
+ProcessResult run_process(const std::wstring& exe, const std::wstring& args, const RunOptions& options = {});
+
+// Quotes one argument by the C runtime's rules.
+std::wstring quote_arg(const std::wstring& arg);
+
+std::string narrow(const std::wstring& wide);  // lossy UTF-8
+std::wstring widen(const std::string& utf8);
+
+// The text FormatMessageW gives for a code here, trimmed, with " (os error N)".
+std::string os_error_text(DWORD code);
+
+}  // namespace vornel::test
