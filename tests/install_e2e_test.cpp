@@ -28,9 +28,123 @@ TEST(SilentInstall, WritesTheThreeFilesAndReportsEachStep) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, EXPECTED_STEPS + "Vornel 0.1.0 est installé dans " + narrow(dir) + "\n");
     EXPECT_EQ(list_dir(dir), (std::vector<std::wstring>{L"D\u00e9sinstaller Vornel.exe", L"Vornel.exe", L"Vornel.ico"}));
-    EXPECT_EQ(read_file(dir + L"\\Vornel.exe"), read_file(standin_exe()));
-    EXPECT_EQ(read_file(dir + L"\\D\u00e9sinstaller Vornel.exe"), read_file(installer_exe()));
-    EXPECT_EQ(read_file(dir + L"\\Vornel.ico"), read_file(source_path(L"assets\\Vornel.ico")));
+    EXPECT_TRUE(same_content(dir + L"\\Vornel.exe", standin_exe()));
+    EXPECT_TRUE(same_content(dir + L"\\D\u00e9sinstaller Vornel.exe", installer_exe()));
+    EXPECT_TRUE(same_content(dir + L"\\Vornel.ico", source_path(L"assets\\Vornel.ico")));
+}
+
+TEST(SilentInstall, ASecondRunUpdatesInPlace) {
+    TempDir temp;
+    const std::wstring dir = temp / L"Vornel";
+    ASSERT_EQ(install_into(dir).exit_code, 0u);
+    write_file(dir + L"\\niveau-1.vornel", "projet");
+    write_file(dir + L"\\Vornel.exe", "ancienne version");
+    const ProcessResult again = install_into(dir);
+    EXPECT_EQ(again.exit_code, 0u) << again.err;
+    EXPECT_EQ(again.out, EXPECTED_STEPS + "Vornel 0.1.0 est installé dans " + narrow(dir) + "\n");
+    EXPECT_TRUE(same_content(dir + L"\\Vornel.exe", standin_exe()));
+    EXPECT_EQ(read_file(dir + L"\\niveau-1.vornel"), "projet");
+    EXPECT_EQ(list_dir(dir).size(), 4u);
+}
+
+TEST(SilentInstall, WithoutDirTheDefaultFolderUnderLocalAppData) {
+    TempDir temp;
+    RunOptions options;
+    options.env[L"LOCALAPPDATA"] = temp.path();
+    const ProcessResult run =
+        run_process(installer_exe(), L"--no-registry --silent --no-shortcuts", options);
+    const std::wstring dir = temp / L"Programs\\Vornel";
+    EXPECT_EQ(run.exit_code, 0u) << run.err;
+    EXPECT_EQ(run.out, EXPECTED_STEPS + "Vornel 0.1.0 est installé dans " + narrow(dir) + "\n");
+    EXPECT_TRUE(exists(dir + L"\\Vornel.exe"));
+}
+
+TEST(SilentInstall, TheDirValueIsNormalised) {
+    TempDir temp;
+    std::wstring forward = temp / L"Mes Jeux/Vornel/";
+    for (auto& c : forward)
+        if (c == L'\\') c = L'/';
+    const ProcessResult run = install_into(forward);
+    const std::wstring dir = temp / L"Mes Jeux\\Vornel";
+    EXPECT_EQ(run.exit_code, 0u) << run.err;
+    EXPECT_EQ(run.out.substr(run.out.rfind("Vornel 0.1.0")), "Vornel 0.1.0 est installé dans " + narrow(dir) + "\n");
+    EXPECT_TRUE(exists(dir + L"\\Vornel.exe"));
+}
+
+TEST(SilentInstall, FailuresGiveOneErrorLineAndExitCodeOne) {
+    TempDir temp;
+    write_file(temp / L"un-fichier", "à garder");
+    struct {
+        std::wstring dir;
+        std::string message;
+    } cases[] = {
+        {L"", "Choisis un dossier d'installation valide."},
+        {L"C:\\", "Choisis un dossier d'installation valide."},
+        {L"\\", "Choisis un dossier d'installation valide."},
+        {temp / L"un-fichier", "Impossible de créer le dossier d'installation (" + os_error_text(183) + ")."},
+        {temp / L"a|b\\Vornel", "Impossible de créer le dossier d'installation (" + os_error_text(123) + ")."},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult run = install_into(c.dir);
+        EXPECT_EQ(run.exit_code, 1u) << narrow(c.dir);
+        EXPECT_EQ(run.err, "erreur : " + c.message + "\n") << narrow(c.dir);
+        EXPECT_EQ(run.out, "[  4 %] Préparation du dossier…\n") << narrow(c.dir);
+    }
+    EXPECT_EQ(read_file(temp / L"un-fichier"), "à garder");
+}
+
+TEST(SilentInstall, RefusesWhileTheApplicationRunsFromTheFolder) {
+    TempDir temp;
+    const std::wstring dir = temp / L"Vornel";
+    ASSERT_EQ(install_into(dir).exit_code, 0u);
+    write_file(dir + L"\\Vornel.exe", "la version qui tourne");
+    HANDLE running = CreateFileW((dir + L"\\Vornel.exe").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(running, INVALID_HANDLE_VALUE);
+    const ProcessResult run = install_into(dir);
+    CloseHandle(running);
+    EXPECT_EQ(run.exit_code, 1u);
+    EXPECT_EQ(run.err, "erreur : Vornel est encore ouvert. Ferme-le, puis réessaie.\n");
+    EXPECT_EQ(read_file(dir + L"\\Vornel.exe"), "la version qui tourne");
+}
+
+TEST(SilentInstall, ADamagedInstallerSaysSoAndWritesNoApplication) {
+    // Change one byte in the middle of the embedded stream of a copy of the installer.
+    TempDir temp;
+    std::string installer = *read_file(installer_exe());
+    const std::string stream = *read_file(build_path(L"generated\\payload.zlib"));
+    const auto at = installer.find(stream.substr(0, 4096));
+    ASSERT_NE(at, std::string::npos);
+    installer[at + stream.size() / 2] ^= 0x20;
+    const std::wstring damaged = temp / L"Vornel-Installateur.exe";
+    write_file(damaged, installer);
+    const std::wstring dir = temp / L"Vornel";
+    const ProcessResult run =
+        run_process(damaged, L"--silent --no-shortcuts --no-registry --dir " + quote_arg(dir));
+    EXPECT_EQ(run.exit_code, 1u);
+    EXPECT_EQ(run.out, "[  4 %] Préparation du dossier…\n[ 12 %] Décompression de Vornel…\n");
+    EXPECT_EQ(run.err, "erreur : Ce programme d'installation est abîmé. Télécharge-le à nouveau.\n");
+    EXPECT_TRUE(is_dir(dir));  // the folder stays, empty
+    EXPECT_TRUE(list_dir(dir).empty());
+}
+
+TEST(SilentInstall, NoStandardHandlesStillRunsToTheEnd) {
+    TempDir temp;
+    const std::wstring dir = temp / L"Vornel";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;  // all three null
+    PROCESS_INFORMATION pi{};
+    std::wstring command = quote_arg(installer_exe()) + L" --silent --no-shortcuts --no-registry --dir " + quote_arg(dir);
+    ASSERT_TRUE(CreateProcessW(installer_exe().c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &si, &pi));
+    WaitForSingleObject(pi.hProcess, 60000);
+    DWORD code = 99;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    EXPECT_EQ(code, 0u);
+    EXPECT_TRUE(exists(dir + L"\\D\u00e9sinstaller Vornel.exe"));
 }
 
 }  // namespace

@@ -76,6 +76,16 @@ std::optional<std::string> read_file(const std::wstring& path) {
     return bytes;
 }
 
+::testing::AssertionResult same_content(const std::wstring& a, const std::wstring& b) {
+    const auto x = read_file(a), y = read_file(b);
+    if (!x || !y) return ::testing::AssertionFailure() << "cannot read " << narrow(x ? b : a);
+    if (*x == *y) return ::testing::AssertionSuccess();
+    std::size_t at = 0;
+    while (at < x->size() && at < y->size() && (*x)[at] == (*y)[at]) ++at;
+    return ::testing::AssertionFailure() << narrow(a) << " (" << x->size() << " bytes) and " << narrow(b) << " ("
+                                         << y->size() << " bytes) differ from byte " << at;
+}
+
 bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 bool is_dir(const std::wstring& path) {

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <optional>
 #include <string>
@@ -36,6 +38,9 @@ void remove_tree(const std::wstring& path);
 void write_file(const std::wstring& path, const std::string& bytes);
 std::optional<std::string> read_file(const std::wstring& path);
 bool exists(const std::wstring& path);
+// True when both files can be read and hold the same bytes (a failure message
+// gives only their sizes, never their bytes).
+::testing::AssertionResult same_content(const std::wstring& a, const std::wstring& b);
 bool is_dir(const std::wstring& path);
 std::vector<std::wstring> list_dir(const std::wstring& path);  // names, sorted
 void make_dirs(const std::wstring& path);

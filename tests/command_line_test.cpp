@@ -1,0 +1,191 @@
+// The command line, the program's own name, the mode and the folder rules.
+
+#include <gtest/gtest.h>
+
+#include "engine/paths.h"
+#include "main/command_line.h"
+#include "main/silent.h"
+#include "support/test_support.h"
+
+namespace vornel::test {
+namespace {
+
+using Args = std::vector<std::wstring>;
+
+TEST(SplitCommandLine, FollowsTheRuntimeRules) {
+    struct {
+        const wchar_t* line;
+        Args expected;
+    } cases[] = {
+        {L"prog.exe --silent --dir C:\\x", {L"prog.exe", L"--silent", L"--dir", L"C:\\x"}},
+        {L"\"C:\\Program Files\\p.exe\" a", {L"C:\\Program Files\\p.exe", L"a"}},
+        {L"\"C:\\a\\D\u00e9sinstaller Vornel.exe\" --uninstall --silent",
+         {L"C:\\a\\D\u00e9sinstaller Vornel.exe", L"--uninstall", L"--silent"}},
+        {L"p --dir \"C:\\Mes Jeux\\\"", {L"p", L"--dir", L"C:\\Mes Jeux\""}},  // \" is a literal quote
+        {L"p --dir \"C:\\Mes Jeux\\\\\"", {L"p", L"--dir", L"C:\\Mes Jeux\\"}},
+        {L"p a\\\\b \"c\"\"d\"", {L"p", L"a\\\\b", L"c\"d"}},
+        {L"p \"\" x", {L"p", L"", L"x"}},
+        {L"p\t  a   b  ", {L"p", L"a", L"b"}},
+        {L"C:\\a\\p.exe\"x\" y", {L"C:\\a\\p.exex", L"y"}},  // the program name takes no escapes
+        {L"", {L""}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(split_command_line(c.line), c.expected) << narrow(c.line);
+}
+
+TEST(ProgramStem, LastExtensionGoesAndTheRestIsLowerCased) {
+    struct {
+        std::optional<std::wstring> path;
+        std::string stem;
+    } cases[] = {
+        {L"C:\\x\\Vornel-Installateur.exe", "vornel-installateur"},
+        {L"C:\\x\\D\u00e9sinstaller Vornel.exe", "désinstaller vornel"},
+        {L"C:\\x\\D\u00c9SINSTALLER VORNEL.EXE", "désinstaller vornel"},
+        {L"C:\\x\\setup.old.exe", "setup.old"},
+        {L"C:\\x\\.hidden", ".hidden"},
+        {L"C:\\x\\noext", "noext"},
+        {L"C:\\", ""},
+        {std::nullopt, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(program_stem(c.path), c.stem);
+}
+
+TEST(UninstallMode, ByOptionOrByTheFileStem) {
+    struct {
+        Args args;
+        std::string stem;
+        bool expected;
+    } cases[] = {
+        {{L"p"}, "vornel-installateur", false},
+        {{L"p", L"--uninstall"}, "vornel-installateur", true},
+        {{L"p", L"--UNINSTALL"}, "vornel-installateur", false},  // options match exactly
+        {{L"p"}, "désinstaller vornel", true},
+        {{L"p"}, "uninstaller", true},
+        {{L"p"}, "vornel-uninstall", true},
+        {{L"p"}, "installer", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(decide_uninstall_mode(c.args, c.stem), c.expected) << c.stem;
+}
+
+TEST(Options, FlagsAndValuesAnywhereOnTheLine) {
+    {
+        const CommandLine c = parse_command_line({L"p"}, "vornel-installateur");
+        EXPECT_FALSE(c.silent);
+        EXPECT_TRUE(c.options.shortcuts && c.options.desktop && c.options.register_ && c.options.associate);
+        EXPECT_FALSE(c.options.shortcut_root);
+        EXPECT_FALSE(c.dir);
+    }
+    {
+        const CommandLine c = parse_command_line({L"p", L"--no-registry"}, "");
+        EXPECT_FALSE(c.options.register_);
+        EXPECT_FALSE(c.options.associate);
+        EXPECT_TRUE(c.options.shortcuts);
+    }
+    {
+        const CommandLine c = parse_command_line({L"p", L"--no-association"}, "");
+        EXPECT_TRUE(c.options.register_);
+        EXPECT_FALSE(c.options.associate);
+    }
+    {
+        const CommandLine c = parse_command_line({L"p", L"--no-desktop", L"--no-shortcuts"}, "");
+        EXPECT_FALSE(c.options.desktop);
+        EXPECT_FALSE(c.options.shortcuts);
+    }
+    {
+        // "--dir --silent": the folder is "--silent" and the run is silent too.
+        const CommandLine c = parse_command_line({L"p", L"--dir", L"--silent"}, "");
+        EXPECT_EQ(c.dir, L"--silent");
+        EXPECT_TRUE(c.silent);
+    }
+    {
+        const CommandLine c = parse_command_line({L"p", L"--dir", L"A", L"--dir", L"B", L"--shortcut-dir"}, "");
+        EXPECT_EQ(c.dir, L"A");                 // the first value wins
+        EXPECT_FALSE(c.options.shortcut_root);  // last argument: no value
+    }
+    {
+        const CommandLine c = parse_command_line({L"p", L"--dir"}, "");
+        EXPECT_FALSE(c.dir);
+    }
+    {
+        const CommandLine c = parse_command_line({L"p", L"--dir=C:\\x", L"--Silent", L"--shortcut-dir", L"R/"}, "");
+        EXPECT_FALSE(c.dir);
+        EXPECT_FALSE(c.silent);
+        EXPECT_EQ(c.options.shortcut_root, L"R/");  // taken unchanged
+    }
+    {
+        const CommandLine c = parse_command_line({L"p", L"--shot", L"a.png", L"--state", L"done", L"--silent"}, "");
+        EXPECT_EQ(c.capture_path, L"a.png");
+        EXPECT_EQ(c.scene, "done");
+        EXPECT_TRUE(c.silent);
+    }
+}
+
+TEST(InstallDirNormalisation, SlashesBecomeBackslashesAndTrailingOnesGo) {
+    struct {
+        const wchar_t* dir;
+        const wchar_t* expected;
+    } cases[] = {
+        {L"C:/Jeux/Vornel/", L"C:\\Jeux\\Vornel"},
+        {L"C:\\", L"C:"},
+        {L"\\", L""},
+        {L"C:\\Jeux\\\\\\", L"C:\\Jeux"},
+        {L"rel/dir", L"rel\\dir"},
+        {L"--silent", L"--silent"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(normalize_install_dir(c.dir), c.expected) << narrow(c.dir);
+    EXPECT_EQ(normalize_install_dir(std::wstring(L"C:\\a") + wchar_t(0xD800)), L"C:\\a\uFFFD");
+}
+
+TEST(InstallDirChoice, RuleTwoTakesTheUninstallerCopysOwnFolder) {
+    const std::wstring copy = L"C:\\Jeux\\Vornel\\D\u00e9sinstaller Vornel.exe";
+    {
+        const std::string stem = program_stem(copy);
+        const CommandLine c = parse_command_line({copy}, stem);
+        EXPECT_TRUE(c.uninstall_mode);
+        EXPECT_EQ(choose_install_dir(c, stem, copy), L"C:\\Jeux\\Vornel");
+    }
+    {
+        // "--dir" still wins over the copy's own folder.
+        const std::string stem = program_stem(copy);
+        const CommandLine c = parse_command_line({copy, L"--dir", L"D:/Autre/"}, stem);
+        EXPECT_EQ(choose_install_dir(c, stem, copy), L"D:\\Autre");
+    }
+    {
+        // "uninstall" in the name, or "--uninstall", make the mode but not the folder.
+        const std::wstring other = L"C:\\Jeux\\Vornel\\uninstaller.exe";
+        const std::string stem = program_stem(other);
+        const CommandLine c = parse_command_line({other}, stem);
+        EXPECT_TRUE(c.uninstall_mode);
+        EXPECT_EQ(choose_install_dir(c, stem, other), normalize_install_dir(default_install_dir()));
+    }
+    {
+        const std::wstring installer = L"C:\\T\u00e9l\u00e9chargements\\Vornel-Installateur.exe";
+        const std::string stem = program_stem(installer);
+        const CommandLine c = parse_command_line({installer, L"--uninstall"}, stem);
+        EXPECT_TRUE(c.uninstall_mode);
+        EXPECT_EQ(choose_install_dir(c, stem, installer), normalize_install_dir(default_install_dir()));
+    }
+    {
+        // No path from the system: rule 2 cannot apply.
+        const CommandLine c = parse_command_line({L"p"}, "désinstaller vornel");
+        EXPECT_EQ(choose_install_dir(c, "désinstaller vornel", std::nullopt),
+                  normalize_install_dir(default_install_dir()));
+    }
+}
+
+TEST(ConsoleProgress, PercentRoundedHalfToEvenInAFieldOfThree) {
+    struct {
+        float fraction;
+        const char* expected;
+    } cases[] = {
+        {0.04f, "[  4 %] x"},  {0.12f, "[ 12 %] x"},  {0.35f, "[ 35 %] x"},   {0.6f, "[ 60 %] x"},
+        {0.72f, "[ 72 %] x"},  {0.88f, "[ 88 %] x"},  {1.0f, "[100 %] x"},    {0.0f, "[  0 %] x"},
+        {0.125f, "[ 12 %] x"},  // 12.5 goes to the even neighbour
+        {0.135f, "[ 14 %] x"},  // 13.5 (in 32-bit floats) goes to 14
+        {0.005f, "[  0 %] x"},  {12.34f, "[1234 %] x"},  // longer numbers are not cut
+    };
+    for (const auto& c : cases) EXPECT_EQ(format_progress_line(c.fraction, "x"), c.expected) << c.fraction;
+    EXPECT_EQ(format_progress_line(0.1f, "Vérification…"), "[ 10 %] Vérification…");
+}
+
+}  // namespace
+}  // namespace vornel::test

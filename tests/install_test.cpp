@@ -1,0 +1,239 @@
+// The install sequence run in this process, against real folders.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "common/system.h"
+#include "common/winpath.h"
+#include "engine/install.h"
+#include "engine/paths.h"
+#include "engine/payload.h"
+#include "support/test_support.h"
+
+namespace vornel::test {
+namespace {
+
+struct Report {
+    float fraction;
+    std::string step;
+    bool operator==(const Report&) const = default;
+};
+
+struct Recorder {
+    std::vector<Report> reports;
+    ProgressFn fn() {
+        return [this](float f, std::string_view s) { reports.push_back({f, std::string(s)}); };
+    }
+};
+
+InstallOptions files_only(const std::wstring& dir) {
+    InstallOptions o;
+    o.dir = dir;
+    o.shortcuts = false;
+    o.register_ = false;
+    o.associate = false;
+    return o;
+}
+
+std::string image_bytes() {
+    const auto image = inflate_checked(app_payload(), payload_size(), app_payload_digest());
+    EXPECT_TRUE(image);
+    return std::string(image.value().begin(), image.value().end());
+}
+
+TEST(InstallSequence, FilesOnlyReportsFiveStepsAndWritesThreeFiles) {
+    TempDir temp;
+    const std::wstring dir = temp / L"a\\b\\Vornel";  // parents created too
+    Recorder rec;
+    auto result = run_install(files_only(dir), rec.fn());
+    ASSERT_TRUE(result) << result.error().text;
+    EXPECT_TRUE(result.value().warnings.empty());
+    EXPECT_FALSE(result.value().self_delete);
+    const std::vector<Report> expected = {{0.04f, "Préparation du dossier…"},
+                                          {0.12f, "Décompression de Vornel…"},
+                                          {0.35f, "Copie de Vornel…"},
+                                          {0.60f, "Création du programme de désinstallation…"},
+                                          {1.0f, "Terminé"}};
+    EXPECT_EQ(rec.reports, expected);
+    EXPECT_EQ(list_dir(dir), (std::vector<std::wstring>{L"D\u00e9sinstaller Vornel.exe", L"Vornel.exe", L"Vornel.ico"}));
+    EXPECT_TRUE(read_file(dir + L"\\Vornel.exe") == image_bytes());
+    EXPECT_TRUE(same_content(dir + L"\\D\u00e9sinstaller Vornel.exe", *own_executable_path()));
+    EXPECT_TRUE(read_file(dir + L"\\Vornel.ico") ==
+                std::string(reinterpret_cast<const char*>(app_icon().data()), app_icon().size()));
+}
+
+TEST(InstallSequence, AnUpdateReplacesEveryFileAndKeepsTheUsersOwn) {
+    TempDir temp;
+    write_file(temp / L"Vornel.exe", "ancienne version");
+    write_file(temp / L"Vornel.ico", "ancienne icône");
+    write_file(temp / L"mon-jeu.vornel", "projet");
+    Recorder rec;
+    auto result = run_install(files_only(temp.path()), rec.fn());
+    ASSERT_TRUE(result) << result.error().text;
+    EXPECT_TRUE(read_file(temp / L"Vornel.exe") == image_bytes());
+    EXPECT_EQ(read_file(temp / L"mon-jeu.vornel"), "projet");
+    EXPECT_FALSE(exists(temp / L"Vornel.tmp"));
+}
+
+TEST(InstallSequence, RejectedFoldersStopAfterTheFirstReport) {
+    for (const wchar_t* dir : {L"", L"C:", L"\\", L"C:\\"}) {
+        Recorder rec;
+        auto result = run_install(files_only(dir), rec.fn());
+        ASSERT_FALSE(result) << narrow(dir);
+        EXPECT_EQ(result.error().text, "Choisis un dossier d'installation valide.");
+        EXPECT_EQ(rec.reports, (std::vector<Report>{{0.04f, "Préparation du dossier…"}}));
+    }
+}
+
+TEST(InstallSequence, AFolderThatCannotBeCreated) {
+    TempDir temp;
+    write_file(temp / L"fichier", "à moi");
+    struct {
+        std::wstring dir;
+        DWORD code;
+    } cases[] = {
+        {temp / L"fichier", ERROR_ALREADY_EXISTS},          // a file in the way
+        {temp / L"fichier\\Vornel", ERROR_ALREADY_EXISTS},  // a file where a parent should be
+        {temp / L"a<b>\\Vornel", ERROR_INVALID_NAME},
+    };
+    for (const auto& c : cases) {
+        Recorder rec;
+        auto result = run_install(files_only(c.dir), rec.fn());
+        ASSERT_FALSE(result) << narrow(c.dir);
+        EXPECT_EQ(result.error().text,
+                  "Impossible de créer le dossier d'installation (" + os_error_text(c.code) + ").");
+        EXPECT_EQ(rec.reports.size(), 1u);
+    }
+    EXPECT_EQ(read_file(temp / L"fichier"), "à moi");
+}
+
+TEST(InstallSequence, TheApplicationRunningFromTheFolderStopsItBeforeAnyChange) {
+    TempDir temp;
+    write_file(temp / L"Vornel.exe", "en cours");
+    write_file(temp / L"Vornel.ico", "icône");
+    HANDLE running = CreateFileW((temp / L"Vornel.exe").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(running, INVALID_HANDLE_VALUE);
+    Recorder rec;
+    auto result = run_install(files_only(temp.path()), rec.fn());
+    CloseHandle(running);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().text, "Vornel est encore ouvert. Ferme-le, puis réessaie.");
+    EXPECT_EQ(rec.reports.size(), 1u);
+    EXPECT_EQ(list_dir(temp.path()), (std::vector<std::wstring>{L"Vornel.exe", L"Vornel.ico"}));
+    EXPECT_EQ(read_file(temp / L"Vornel.exe"), "en cours");
+    EXPECT_EQ(read_file(temp / L"Vornel.ico"), "icône");
+}
+
+TEST(InstallSequence, AFileThatCannotBeWrittenEndsTheRunAndKeepsWhatWasDone) {
+    // A folder in the way of the icon: the application is new, the icon step fails.
+    TempDir temp;
+    make_dirs(temp / L"Vornel.ico");
+    Recorder rec;
+    auto result = run_install(files_only(temp.path()), rec.fn());
+    ASSERT_FALSE(result);
+    EXPECT_EQ(rec.reports.back().step, "Copie de Vornel…");
+    EXPECT_EQ(result.error().text, describe_io_error(IoFailure::from_code(ERROR_ACCESS_DENIED),
+                                                     "Impossible d'écrire « Vornel.ico »", temp.path())
+                                       .text);
+    EXPECT_TRUE(read_file(temp / L"Vornel.exe") == image_bytes());
+    EXPECT_FALSE(exists(temp / L"Vornel.tmp"));
+
+    // The same for the uninstaller copy: application and icon are in place.
+    TempDir second;
+    make_dirs(second / L"D\u00e9sinstaller Vornel.exe");
+    Recorder rec2;
+    auto result2 = run_install(files_only(second.path()), rec2.fn());
+    ASSERT_FALSE(result2);
+    EXPECT_EQ(rec2.reports.back().step, "Création du programme de désinstallation…");
+    EXPECT_TRUE(exists(second / L"Vornel.ico"));
+    EXPECT_FALSE(exists(second / L"D\u00e9sinstaller Vornel.tmp"));
+}
+
+TEST(DamageCheck, EveryDamagedStreamGivesTheSameMessage) {
+    const auto stream = app_payload();
+    ASSERT_GT(stream.size(), 100u);
+    ASSERT_EQ(stream[0], 0x78);
+    ASSERT_EQ(stream[1], 0x9C);
+    const std::vector<std::uint8_t> good(stream.begin(), stream.end());
+    std::vector<std::uint8_t> flipped = good;
+    flipped[flipped.size() / 2] ^= 0x01;
+    std::vector<std::uint8_t> bad_check = good;
+    bad_check.back() ^= 0xFF;  // the Adler-32 value
+    std::vector<std::uint8_t> bad_header = good;
+    bad_header[0] = 0x79;
+    const std::vector<std::uint8_t> truncated(good.begin(), good.end() - 10);
+    const std::string digest(app_payload_digest());
+    std::string other_digest = digest;
+    other_digest[15] = other_digest[15] == '0' ? '1' : '0';
+
+    struct {
+        const char* what;
+        const std::vector<std::uint8_t>* bytes;
+        std::uint64_t size;
+        std::string digest;
+    } cases[] = {
+        {"one byte changed", &flipped, payload_size(), digest},
+        {"check value changed", &bad_check, payload_size(), digest},
+        {"bad header", &bad_header, payload_size(), digest},
+        {"truncated", &truncated, payload_size(), digest},
+        {"longer than expected", &good, payload_size() - 1, digest},
+        {"shorter than expected", &good, payload_size() + 1, digest},
+        {"other digest", &good, payload_size(), other_digest},
+        {"upper-case digest", &good, payload_size(), [&] {
+             std::string d = digest;
+             for (auto& ch : d) ch = static_cast<char>(toupper(ch));
+             return d == digest ? d + "x" : d;
+         }()},
+    };
+    for (const auto& c : cases) {
+        const auto result = inflate_checked(*c.bytes, c.size, c.digest);
+        ASSERT_FALSE(result) << c.what;
+        EXPECT_EQ(result.error().text, "Ce programme d'installation est abîmé. Télécharge-le à nouveau.") << c.what;
+    }
+    EXPECT_TRUE(inflate_checked(good, payload_size(), digest));
+}
+
+TEST(Digest, FnvOneAOver64BitsAsSixteenHexDigits) {
+    struct {
+        std::string bytes;
+        const char* hex;
+    } cases[] = {
+        {"", "cbf29ce484222325"},
+        {"a", "af63dc4c8601ec8c"},
+        {"foobar", "85944171f73967e8"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fnv1a64_hex({reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()}), c.hex);
+    }
+}
+
+// Run by the test below from a copy of this program named like the uninstaller.
+TEST(InstallFromOwnCopy, Helper) {
+    if (!std::getenv("VORNEL_INSTALL_FROM_COPY")) GTEST_SKIP() << "run only by InstallSequence.SkipsTheCopy";
+    const auto own = own_executable_path();
+    ASSERT_TRUE(own);
+    Recorder rec;
+    auto result = run_install(files_only(*parent_path(*own)), rec.fn());
+    ASSERT_TRUE(result) << result.error().text;
+    for (const auto& r : rec.reports) printf("%g %s\n", r.fraction, r.step.c_str());
+}
+
+TEST(InstallSequence, SkipsTheUninstallerCopyWhenRunningFromIt) {
+    TempDir temp;
+    const std::wstring copy = temp / L"D\u00e9sinstaller Vornel.exe";
+    copy_file(*own_executable_path(), copy);
+    RunOptions options;
+    options.env[L"VORNEL_INSTALL_FROM_COPY"] = L"1";
+    const ProcessResult run = run_process(copy, L"--gtest_filter=InstallFromOwnCopy.Helper", options);
+    EXPECT_EQ(run.exit_code, 0u) << run.out;
+    EXPECT_NE(run.out.find("0.6 Création du programme de désinstallation…"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("1 Terminé"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out;
+    EXPECT_TRUE(same_content(copy, *own_executable_path()));
+    EXPECT_TRUE(exists(temp / L"Vornel.exe"));
+}
+
+}  // namespace
+}  // namespace vornel::test
