@@ -1,6 +1,7 @@
 #pragma once
 // The engine's whole contact with the registry: HKEY_CURRENT_USER only, no
-// view flags.
+// view flags. Key paths are relative to HKEY_CURRENT_USER. A failure carries
+// the system's own text for the status (win32_error_text, engine/paths.h).
 
 #include <windows.h>
 
@@ -16,20 +17,50 @@ namespace vornel {
 
 // One value to write. The empty name is the key's default value.
 struct RegValue {
-    struct Str {
+    struct Str {  // REG_SZ
         std::wstring text;
     };
-    struct Dword {
+    struct Dword {  // REG_DWORD
         std::uint32_t number;
     };
     std::wstring name;
     std::variant<Str, Dword> value;
 };
 
-// A REG_SZ value as text; none whenever it cannot be read as a text.
+// A REG_SZ value as text, cut at its first NUL, every unpaired surrogate
+// replaced by U+FFFD; none whenever it cannot be read as a text. No name
+// reads the key's default value.
 std::optional<std::wstring> reg_get_string(const std::wstring& key, const std::optional<std::wstring>& name);
+
+// Creates the key (and its missing parents) and writes the values in order;
+// the first refused value stops the rest, and what was written stays.
 Status reg_set_values(const std::wstring& key, const std::vector<RegValue>& values);
+
 Status reg_delete_tree(const std::wstring& key);  // a missing key is success
+
+// Tells the shell that file associations changed.
 void notify_assoc_changed();
+
+// Tests only: a refusal that this thread's registry writes meet while the
+// object lives, for the refusals that Wine's registry cannot be made to give
+// (a single value refused, a tree that cannot be deleted). One at a time.
+class ScopedRegistryRefusal {
+public:
+    // The write of value `name` under `key` fails with `status`.
+    static ScopedRegistryRefusal of_value(std::wstring key, std::wstring name, LSTATUS status);
+    // Deleting the tree of `key` fails with `status`.
+    static ScopedRegistryRefusal of_tree_deletion(std::wstring key, LSTATUS status);
+
+    ScopedRegistryRefusal(const ScopedRegistryRefusal&) = delete;
+    ScopedRegistryRefusal& operator=(const ScopedRegistryRefusal&) = delete;
+    ~ScopedRegistryRefusal();
+
+    std::wstring key;
+    std::optional<std::wstring> value_name;  // none: the tree deletion is refused
+    LSTATUS status;
+
+private:
+    ScopedRegistryRefusal(std::wstring key, std::optional<std::wstring> value_name, LSTATUS status);
+};
 
 }  // namespace vornel

@@ -1,0 +1,131 @@
+// Uninstalling with the built programs, the way Windows' list of
+// applications runs the uninstaller copy, and the way a script runs the
+// installer with "--uninstall". Registration and shortcuts stay off here; the
+// serial tests run the same with everything on.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/processes.h"
+#include "support/process_watch.h"
+#include "support/test_support.h"
+
+namespace vornel::test {
+namespace {
+
+using Names = std::vector<std::wstring>;
+
+const std::wstring UNINSTALLER = L"D\u00e9sinstaller Vornel.exe";
+const Names INSTALLED = {UNINSTALLER, L"Vornel.exe", L"Vornel.ico"};
+const std::wstring FLAGS_OFF = L"--no-shortcuts --no-registry";
+const std::string STEPS_FLAGS_OFF =
+    "[ 10 %] V\u00e9rification\u2026\n"
+    "[ 80 %] Suppression des fichiers\u2026\n"
+    "[100 %] Termin\u00e9\n";
+
+void install(const std::wstring& dir) {
+    const ProcessResult run = run_process(installer_exe(), L"--silent " + FLAGS_OFF + L" --dir " + quote_arg(dir));
+    ASSERT_EQ(run.exit_code, 0u) << run.err;
+    ASSERT_EQ(list_dir(dir), INSTALLED);
+}
+
+TEST(UninstallerCopy, RemovesItselfAndTheEmptiedFolderAfterItHasEnded) {
+    const ScopedEnvVar x(L"x", L"leurre");  // what "!x!" would become, were it expanded
+    struct {
+        std::wstring folder;  // under the case's temporary folder
+        Names decoys;         // siblings named as a misreading of the folder's name would name them
+        bool project;         // the user saved a project in the install folder
+    } cases[] = {
+        {L"Programs\\Vornel", {}, false},
+        {L"Programs\\Vornel", {}, true},
+        {L"Jeux & %PATH% !x! (\u00e7a^)", {L"Jeux & %PATH% leurre (\u00e7a^)", L"Jeux & %PATH% !x! (\u00e7a)"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(narrow(c.folder) + (c.project ? " with a project" : ""));
+        TempDir temp;
+        const std::wstring dir = temp / c.folder;
+        ASSERT_NO_FATAL_FAILURE(install(dir));
+        if (c.project) write_file(dir + L"\\Mon jeu.vornel", "{}");
+        for (const auto& d : c.decoys) {
+            make_dirs(temp / d);
+            write_file(temp / d + L"\\" + UNINSTALLER, "leurre");
+        }
+        const std::wstring copy = dir + L"\\" + UNINSTALLER;
+
+        Names at_exit;
+        // The entry's quiet command: the copy's path in quotes, then the two options.
+        const ProcessResult run =
+            run_process_watching_exit(copy, L"--uninstall --silent " + FLAGS_OFF, [&] { at_exit = list_dir(dir); });
+        EXPECT_EQ(run.exit_code, 0u) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, STEPS_FLAGS_OFF + "Vornel a \u00e9t\u00e9 d\u00e9sinstall\u00e9 de " + narrow(dir) + "\n");
+        EXPECT_EQ(at_exit, c.project ? (Names{UNINSTALLER, L"Mon jeu.vornel"}) : Names{UNINSTALLER})
+            << "the copy outlives its own process";
+
+        const bool gone = wait_until([&] { return !exists(copy) && (c.project || !exists(dir)); });
+        EXPECT_TRUE(gone) << "still there after 15 s";
+        if (c.project) {
+            EXPECT_EQ(list_dir(dir), Names{L"Mon jeu.vornel"});
+        }
+        for (const auto& d : c.decoys) EXPECT_EQ(read_file(temp / d + L"\\" + UNINSTALLER), "leurre") << narrow(d);
+    }
+}
+
+TEST(UninstallByInstaller, CopyAndFolderGoAtOnce) {
+    TempDir temp;
+    const std::wstring dir = temp / L"Programs\\Vornel";
+    ASSERT_NO_FATAL_FAILURE(install(dir));
+    bool left_at_exit = true;
+    const ProcessResult run =
+        run_process_watching_exit(installer_exe(), L"--uninstall --silent " + FLAGS_OFF + L" --dir " + quote_arg(dir),
+                                  [&] { left_at_exit = exists(dir); });
+    EXPECT_EQ(run.exit_code, 0u) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, STEPS_FLAGS_OFF + "Vornel a \u00e9t\u00e9 d\u00e9sinstall\u00e9 de " + narrow(dir) + "\n");
+    EXPECT_FALSE(left_at_exit) << "nothing is left for a deferred deletion";
+    EXPECT_TRUE(is_dir(temp / L"Programs"));
+}
+
+TEST(UninstallFailure, OneErrorLineExitOneAndNothingChanged) {
+    TempDir temp;
+    const std::wstring missing = temp / L"Absent\\Vornel";
+    struct {
+        std::wstring dir_arg;
+        std::string err;
+    } cases[] = {
+        {quote_arg(missing),
+         "erreur : Vornel n'est pas install\u00e9 dans \u00ab " + narrow(missing) + " \u00bb.\n"},
+        {L"\\", "erreur : Vornel n'est pas install\u00e9 dans \u00ab  \u00bb.\n"},  // the folder's text is empty
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(narrow(c.dir_arg));
+        const ProcessResult run =
+            run_process(installer_exe(), L"--uninstall --silent " + FLAGS_OFF + L" --dir " + c.dir_arg);
+        EXPECT_EQ(run.exit_code, 1u);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "[ 10 %] V\u00e9rification\u2026\n");
+    }
+    EXPECT_FALSE(exists(temp / L"Absent"));
+}
+
+TEST(UninstallFailure, ApplicationRunningFromTheFolder) {
+    TempDir temp;
+    const std::wstring dir = temp / L"Programs\\Vornel";
+    ASSERT_NO_FATAL_FAILURE(install(dir));
+    const std::wstring exe = dir + L"\\Vornel.exe";
+    const ScopedEnvVar no_mark(L"VORNEL_STANDIN_MARK", std::nullopt);
+    ASSERT_TRUE(launch_app(dir).ok());  // the installed Vornel.exe is the stand-in
+    ASSERT_TRUE(wait_until([&] { return !processes_running(exe).empty(); }));
+
+    const ProcessResult run = run_process(dir + L"\\" + UNINSTALLER, L"--uninstall --silent " + FLAGS_OFF);
+    terminate_processes(exe);
+    EXPECT_EQ(run.exit_code, 1u);
+    EXPECT_EQ(run.err, "erreur : Vornel est encore ouvert. Ferme-le, puis r\u00e9essaie.\n");
+    EXPECT_EQ(run.out, "[ 10 %] V\u00e9rification\u2026\n");
+    EXPECT_EQ(list_dir(dir), INSTALLED);
+}
+
+}  // namespace
+}  // namespace vornel::test
