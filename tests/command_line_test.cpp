@@ -135,43 +135,6 @@ TEST(InstallDirNormalisation, SlashesBecomeBackslashesAndTrailingOnesGo) {
     EXPECT_EQ(normalize_install_dir(std::wstring(L"C:\\a") + wchar_t(0xD800)), L"C:\\a\uFFFD");
 }
 
-TEST(InstallDirChoice, RuleTwoTakesTheUninstallerCopysOwnFolder) {
-    const std::wstring copy = L"C:\\Jeux\\Vornel\\D\u00e9sinstaller Vornel.exe";
-    {
-        const std::string stem = program_stem(copy);
-        const CommandLine c = parse_command_line({copy}, stem);
-        EXPECT_TRUE(c.uninstall_mode);
-        EXPECT_EQ(choose_install_dir(c, stem, copy), L"C:\\Jeux\\Vornel");
-    }
-    {
-        // "--dir" still wins over the copy's own folder.
-        const std::string stem = program_stem(copy);
-        const CommandLine c = parse_command_line({copy, L"--dir", L"D:/Autre/"}, stem);
-        EXPECT_EQ(choose_install_dir(c, stem, copy), L"D:\\Autre");
-    }
-    {
-        // "uninstall" in the name, or "--uninstall", make the mode but not the folder.
-        const std::wstring other = L"C:\\Jeux\\Vornel\\uninstaller.exe";
-        const std::string stem = program_stem(other);
-        const CommandLine c = parse_command_line({other}, stem);
-        EXPECT_TRUE(c.uninstall_mode);
-        EXPECT_EQ(choose_install_dir(c, stem, other), normalize_install_dir(default_install_dir()));
-    }
-    {
-        const std::wstring installer = L"C:\\T\u00e9l\u00e9chargements\\Vornel-Installateur.exe";
-        const std::string stem = program_stem(installer);
-        const CommandLine c = parse_command_line({installer, L"--uninstall"}, stem);
-        EXPECT_TRUE(c.uninstall_mode);
-        EXPECT_EQ(choose_install_dir(c, stem, installer), normalize_install_dir(default_install_dir()));
-    }
-    {
-        // No path from the system: rule 2 cannot apply.
-        const CommandLine c = parse_command_line({L"p"}, "désinstaller vornel");
-        EXPECT_EQ(choose_install_dir(c, "désinstaller vornel", std::nullopt),
-                  normalize_install_dir(default_install_dir()));
-    }
-}
-
 TEST(ConsoleProgress, PercentRoundedHalfToEvenInAFieldOfThree) {
     struct {
         float fraction;

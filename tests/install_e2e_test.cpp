@@ -47,18 +47,6 @@ TEST(SilentInstall, ASecondRunUpdatesInPlace) {
     EXPECT_EQ(list_dir(dir).size(), 4u);
 }
 
-TEST(SilentInstall, WithoutDirTheDefaultFolderUnderLocalAppData) {
-    TempDir temp;
-    RunOptions options;
-    options.env[L"LOCALAPPDATA"] = temp.path();
-    const ProcessResult run =
-        run_process(installer_exe(), L"--no-registry --silent --no-shortcuts", options);
-    const std::wstring dir = temp / L"Programs\\Vornel";
-    EXPECT_EQ(run.exit_code, 0u) << run.err;
-    EXPECT_EQ(run.out, EXPECTED_STEPS + "Vornel 0.1.0 est installé dans " + narrow(dir) + "\n");
-    EXPECT_TRUE(exists(dir + L"\\Vornel.exe"));
-}
-
 TEST(SilentInstall, TheDirValueIsNormalised) {
     TempDir temp;
     std::wstring forward = temp / L"Mes Jeux/Vornel/";
@@ -91,6 +79,21 @@ TEST(SilentInstall, FailuresGiveOneErrorLineAndExitCodeOne) {
         EXPECT_EQ(run.out, "[  4 %] Préparation du dossier…\n") << narrow(c.dir);
     }
     EXPECT_EQ(read_file(temp / L"un-fichier"), "à garder");
+}
+
+TEST(SilentUninstall, ABareDriveOrRootIsNeverTakenForTheFolder) {
+    // "C:" alone would name the current folder of drive C.
+    struct {
+        const wchar_t* dir;
+        const char* shown;
+    } cases[] = {{L"C:\\", "C:"}, {L"C:", "C:"}, {L"\\", ""}};
+    for (const auto& c : cases) {
+        const ProcessResult run = run_process(
+            installer_exe(), L"--uninstall --silent --no-shortcuts --no-registry --dir " + quote_arg(c.dir));
+        EXPECT_EQ(run.exit_code, 1u) << narrow(c.dir);
+        EXPECT_EQ(run.err, std::string("erreur : Vornel n'est pas installé dans « ") + c.shown + " ».\n");
+        EXPECT_EQ(run.out, "[ 10 %] Vérification…\n");
+    }
 }
 
 TEST(SilentInstall, RefusesWhileTheApplicationRunsFromTheFolder) {

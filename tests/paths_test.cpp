@@ -236,6 +236,14 @@ TEST(WriteFileAtomically, AMissingFolderNamesTheInstallFolder) {
     EXPECT_EQ(status.error().text, "Le dossier « C:\\Dossier » est introuvable.");
 }
 
+TEST(WriteFileAtomically, AnyOtherFailureNamesTheFileAndGivesTheSystemText) {
+    TempDir temp;
+    const std::uint8_t data[] = {1};
+    const Status status = write_file_atomically(temp / L"a<b.exe", data, temp.path());
+    ASSERT_FALSE(status);
+    EXPECT_EQ(status.error().text, "Impossible d'écrire « a<b.exe » (" + os_error_text(ERROR_INVALID_NAME) + ").");
+}
+
 TEST(CheckReplaceable, MissingFreeRunningAndFolder) {
     TempDir temp;
     const std::wstring exe = temp / L"Vornel.exe";

@@ -1,195 +1,65 @@
-// Shortcuts through the prefix's own Windows PowerShell: the stand-in that
-// sits in the system folder. These tests run one at a time because one of
-// them moves that shared file away for a while; any other test that starts
-// it belongs in a *_serial_test.cpp file too.
+// Shortcuts in the user's own Start-menu programs folder and on the user's
+// Desktop, which every test of the Wine account shares. The stand-in
+// PowerShell of the prefix writes marker files in place of shortcuts.
 
 #include <gtest/gtest.h>
 
-#include "engine/shortcuts.h"
+#include <shlobj.h>
+
 #include "support/test_support.h"
 
 namespace vornel::test {
 namespace {
 
-const std::string INSTALL_STEPS =
-    "[  4 %] Préparation du dossier…\n"
-    "[ 12 %] Décompression de Vornel…\n"
-    "[ 35 %] Copie de Vornel…\n"
-    "[ 60 %] Création du programme de désinstallation…\n"
-    "[ 72 %] Création des raccourcis…\n"
-    "[100 %] Terminé\n";
-
-std::wstring system_powershell() {
-    DWORD error = 0;
-    return system_powershell_path(&error).value_or(L"");
+std::wstring known_folder(REFKNOWNFOLDERID id) {
+    PWSTR path = nullptr;
+    if (FAILED(SHGetKnownFolderPath(id, 0, nullptr, &path))) return L"";
+    std::wstring out = path;
+    CoTaskMemFree(path);
+    return out;
 }
 
-std::wstring lower(std::wstring text) {
-    CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
-    return text;
-}
-
-// Takes the system folder's powershell.exe away until the end of the scope.
-class PowershellRemoved {
+// Puts back what the user had under this name, or nothing.
+class KeepFile {
 public:
-    PowershellRemoved() : path_(system_powershell()) {
-        moved_ = MoveFileExW(path_.c_str(), (path_ + L".away").c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    explicit KeepFile(std::wstring path) : path_(std::move(path)), before_(read_file(path_)) {}
+    ~KeepFile() {
+        if (before_) write_file(path_, *before_);
+        else DeleteFileW(path_.c_str());
     }
-    ~PowershellRemoved() {
-        if (moved_) MoveFileExW((path_ + L".away").c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING);
-    }
-    PowershellRemoved(const PowershellRemoved&) = delete;
-    PowershellRemoved& operator=(const PowershellRemoved&) = delete;
-    bool moved() const { return moved_; }
+    KeepFile(const KeepFile&) = delete;
+    KeepFile& operator=(const KeepFile&) = delete;
 
 private:
     std::wstring path_;
-    bool moved_ = false;
+    std::optional<std::string> before_;
 };
 
-// The installer run silently, files and shortcuts only, the stand-in told
-// through the child's environment to record into `record`.
-ProcessResult install(const std::wstring& installer, const std::wstring& dir, const std::wstring& extra,
-                      const TempDir& record, std::map<std::wstring, std::optional<std::wstring>> env = {},
-                      std::optional<std::wstring> cwd = std::nullopt) {
-    RunOptions options;
-    options.env = std::move(env);
-    options.env[L"VORNEL_FAKE_PS_RECORD"] = record.path();
-    options.cwd = std::move(cwd);
-    return run_process(installer, L"--silent --no-registry --dir " + quote_arg(dir) + L" " + extra, options);
-}
-
-std::string marker(const std::wstring& dir) {
+TEST(UserShortcutFolders, InstallMakesBothAndWithoutDesktopDropsThatOne) {
+    const std::wstring programs = known_folder(FOLDERID_Programs) + L"\\Vornel.lnk";
+    const std::wstring desktop = known_folder(FOLDERID_Desktop) + L"\\Vornel.lnk";
+    const KeepFile keep_programs(programs);
+    const KeepFile keep_desktop(desktop);
+    TempDir temp;
+    const std::wstring dir = temp / L"Vornel";
     const std::string d = narrow(dir);
-    return d + "\\Vornel.exe\n" + d + "\n" + d + "\\Vornel.ico,0\n" +
-           "L'atelier pour créer ton metroidvania, sans code.\n";
-}
+    const std::string marker =
+        d + "\\Vornel.exe\n" + d + "\n" + d + "\\Vornel.ico,0\nL'atelier pour créer ton metroidvania, sans code.\n";
+    RunOptions options;
+    options.env[L"VORNEL_FAKE_PS_ACT"] = L"1";
+    const std::wstring args = L"--silent --no-registry --dir " + quote_arg(dir);
 
-TEST(SystemPowershell, TheEngineStartsTheOneInTheSystemFolder) {
-    TempDir record;
-    TempDir temp;
-    SetEnvironmentVariableW(L"VORNEL_FAKE_PS_RECORD", record.path().c_str());
-    InstallOptions options;
-    options.dir = temp / L"Vornel";
-    options.shortcut_root = temp / L"Raccourcis";
-    const Status status = update_shortcuts(options, false);
-    SetEnvironmentVariableW(L"VORNEL_FAKE_PS_RECORD", nullptr);
-    EXPECT_TRUE(status) << (status ? "" : status.error().text);
-    ASSERT_TRUE(exists(record / L"program.txt"));
-    EXPECT_EQ(lower(widen(*read_file(record / L"program.txt"))), lower(system_powershell()));
-    std::string expected_bytes;
-    for (const wchar_t unit : widen(shortcut_script(options, false))) {
-        expected_bytes += static_cast<char>(unit & 0xFF);
-        expected_bytes += static_cast<char>(unit >> 8);
-    }
-    EXPECT_EQ(read_file(record / L"script.bin"), expected_bytes);
-}
-
-TEST(SilentInstallShortcuts, MakesBothThenAnInstallWithoutDesktopDropsThatOne) {
-    TempDir temp;
-    TempDir record;
-    const std::wstring dir = temp / L"Jeux d'\u00e9t\u00e9\\Vornel";
-    const std::wstring root = temp / L"Raccourcis";
-    const std::wstring start_menu = root + L"\\Menu D\u00e9marrer\\Vornel.lnk";
-    const std::wstring desktop = root + L"\\Bureau\\Vornel.lnk";
-    const std::map<std::wstring, std::optional<std::wstring>> act = {{L"VORNEL_FAKE_PS_ACT", L"1"}};
-
-    ProcessResult run = install(installer_exe(), dir, L"--shortcut-dir " + quote_arg(root), record, act);
+    ProcessResult run = run_process(installer_exe(), args, options);
     EXPECT_EQ(run.exit_code, 0u);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, INSTALL_STEPS + "Vornel 0.1.0 est installé dans " + narrow(dir) + "\n");
-    EXPECT_EQ(read_file(start_menu), marker(dir));
-    EXPECT_EQ(read_file(desktop), marker(dir));
+    EXPECT_EQ(read_file(programs), marker);
+    EXPECT_EQ(read_file(desktop), marker);
 
-    run = install(installer_exe(), dir, L"--no-desktop --shortcut-dir " + quote_arg(root), record, act);
+    run = run_process(installer_exe(), args + L" --no-desktop", options);
     EXPECT_EQ(run.exit_code, 0u);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(read_file(start_menu), marker(dir));
+    EXPECT_EQ(read_file(programs), marker);
     EXPECT_FALSE(exists(desktop));
-    EXPECT_TRUE(is_dir(root + L"\\Bureau"));
-}
-
-TEST(SilentInstallShortcuts, AFailingScriptGivesOneWarningAndTheInstallSucceeds) {
-    TempDir temp;
-    TempDir record;
-    write_file(temp / L"stderr", "#< CLIXML\r\n\r\n   New-Item : Acc\xC3\xA8s refus\xC3\xA9.\r\nLigne 2\r\n");
-    const std::wstring dir = temp / L"Vornel";
-    const ProcessResult run =
-        install(installer_exe(), dir, L"--shortcut-dir " + quote_arg(temp / L"R"), record,
-                {{L"VORNEL_FAKE_PS_STDERR", temp / L"stderr"}, {L"VORNEL_FAKE_PS_EXIT", L"1"}});
-    EXPECT_EQ(run.exit_code, 0u);
-    EXPECT_EQ(run.err, "attention : Les raccourcis n'ont pas pu être créés : New-Item : Accès refusé.\n");
-    EXPECT_EQ(run.out, INSTALL_STEPS + "Vornel 0.1.0 est installé dans " + narrow(dir) + "\n");
-}
-
-TEST(SilentInstallShortcuts, NoShortcutsStartsNoPowershell) {
-    TempDir temp;
-    TempDir record;
-    const ProcessResult run = install(installer_exe(), temp / L"Vornel", L"--no-shortcuts", record);
-    EXPECT_EQ(run.exit_code, 0u);
-    EXPECT_TRUE(list_dir(record.path()).empty());
-}
-
-// A web page can drop a powershell.exe into Downloads, next to the installer;
-// the current folder is another place a bare-name search looks first.
-class PlantedPowershell : public ::testing::Test {
-protected:
-    void SetUp() override {
-        make_dirs(downloads);
-        make_dirs(current);
-        copy_file(installer_exe(), installer);
-        copy_file(build_path(L"fake_powershell\\powershell.exe"), downloads + L"\\powershell.exe");
-        copy_file(build_path(L"fake_powershell\\powershell.exe"), current + L"\\powershell.exe");
-    }
-    ProcessResult run_installer() {
-        return install(installer, temp / L"Vornel", L"--shortcut-dir " + quote_arg(temp / L"R"), record, {}, current);
-    }
-
-    TempDir temp;
-    TempDir record;
-    const std::wstring downloads = temp / L"T\u00e9l\u00e9chargements";
-    const std::wstring current = temp / L"Dossier courant";
-    const std::wstring installer = downloads + L"\\Vornel-Installateur.exe";
-};
-
-TEST_F(PlantedPowershell, IsNeverStartedWhileTheSystemOneIsThere) {
-    const ProcessResult run = run_installer();
-    EXPECT_EQ(run.exit_code, 0u);
-    EXPECT_EQ(run.err, "");
-    ASSERT_TRUE(exists(record / L"program.txt"));
-    EXPECT_EQ(lower(widen(*read_file(record / L"program.txt"))), lower(system_powershell()));
-}
-
-TEST_F(PlantedPowershell, IsNeverStartedWhenTheSystemOneIsMissing) {
-    PowershellRemoved removed;
-    ASSERT_TRUE(removed.moved());
-    const ProcessResult run = run_installer();
-    EXPECT_EQ(run.exit_code, 0u);
-    EXPECT_EQ(run.err,
-              "attention : Les raccourcis n'ont pas pu être créés : PowerShell est introuvable (program not found)\n");
-    EXPECT_TRUE(list_dir(record.path()).empty());
-}
-
-TEST(MissingPowershell, TheInstallSucceedsWithOneWarning) {
-    TempDir temp;
-    TempDir record;
-    PowershellRemoved removed;
-    ASSERT_TRUE(removed.moved());
-
-    InstallOptions options;
-    options.dir = temp / L"Vornel";
-    options.shortcut_root = temp / L"R";
-    const Status status = update_shortcuts(options, true);
-    ASSERT_FALSE(status);
-    EXPECT_EQ(status.error().text, "PowerShell est introuvable (program not found)");
-
-    const std::wstring dir = temp / L"Vornel";
-    const ProcessResult run = install(installer_exe(), dir, L"--shortcut-dir " + quote_arg(temp / L"R"), record);
-    EXPECT_EQ(run.exit_code, 0u);
-    EXPECT_EQ(run.err,
-              "attention : Les raccourcis n'ont pas pu être créés : PowerShell est introuvable (program not found)\n");
-    EXPECT_EQ(run.out, INSTALL_STEPS + "Vornel 0.1.0 est installé dans " + narrow(dir) + "\n");
-    EXPECT_TRUE(exists(dir + L"\\Vornel.exe"));
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 // The shortcut script: its text, how PowerShell is started with it, and the
 // message drawn from a failed run. The runs here start the build folder's own
-// stand-in powershell.exe by its path, never the shared copy in the prefix's
-// system folder (shortcuts_serial_test moves that one away for a while).
+// stand-in powershell.exe by its path; shortcuts_e2e_test starts the one in
+// the prefix's system folder.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "common/text.h"
+#include "engine/install.h"
 #include "engine/shortcuts.h"
 #include "support/test_support.h"
 
@@ -232,19 +233,22 @@ TEST_F(FakePowershell, SevenArgumentsInOrderAndTheStandardHandles) {
     EXPECT_EQ(std::count(encoded.begin(), encoded.end(), '\n'), 1);  // one argument left, unbroken
     EXPECT_EQ(encoded.find_first_of(" \r\"-_"), std::string::npos);
     EXPECT_EQ(decoded_script(), "Write-Output 'é'\n");
-    EXPECT_EQ(powershell_arguments("Write-Output 'é'\n"),
-              widen("-NoLogo -NoProfile -NonInteractive -ExecutionPolicy Bypass -EncodedCommand " + encoded.substr(0, encoded.size() - 1)));
     // Standard input from the null device, both outputs through pipes.
     EXPECT_EQ(read_file(record / L"handles.txt"), "char pipe pipe");
 }
 
-TEST_F(FakePowershell, Base64PaddingOfEachLength) {
-    // One, two and three code units: every padding shape of the last group.
-    for (const char* script : {"a", "ab", "abc", "abcd"}) {
-        DeleteFileW((record / L"script.bin").c_str());
-        ASSERT_TRUE(run_shortcut_script(fake_powershell(), script));
-        EXPECT_EQ(decoded_script(), script);
-    }
+TEST(PowershellArguments, UnitsLowByteFirstInStandardBase64) {
+    struct {
+        const char* script;
+        const wchar_t* encoded;
+    } cases[] = {
+        {"a", L"YQA="}, {"ab", L"YQBiAA=="}, {"abc", L"YQBiAGMA"}, {"é", L"6QA="}, {"🎮", L"PNiu3w=="},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(powershell_arguments(c.script),
+                  std::wstring(L"-NoLogo -NoProfile -NonInteractive -ExecutionPolicy Bypass -EncodedCommand ") +
+                      c.encoded)
+            << c.script;
 }
 
 TEST_F(FakePowershell, ExitCodeZeroIsSuccessWhateverStandardErrorSays) {
@@ -335,6 +339,34 @@ TEST(ShortcutScriptStart, TheProgramLivesInTheSystemFolder) {
     DWORD error = 0;
     EXPECT_EQ(system_powershell_path(&error),
               std::wstring(system, n) + L"\\WindowsPowerShell\\v1.0\\powershell.exe");
+}
+
+// The shared PowerShell of the prefix stays where it is for the other tests;
+// this thread alone looks for it in a folder where there is none.
+TEST(MissingPowershell, TheInstallStillSucceedsWithOneWarning) {
+    TempDir temp;
+    const PowershellOverride absent(temp / L"WindowsPowerShell\\v1.0\\powershell.exe");
+    InstallOptions options;
+    options.dir = temp / L"Vornel";
+    options.shortcut_root = temp / L"Raccourcis";
+    options.register_ = false;
+    options.associate = false;
+
+    const Status status = update_shortcuts(options, true);
+    ASSERT_FALSE(status);
+    EXPECT_EQ(status.error().text, "PowerShell est introuvable (program not found)");
+
+    std::vector<std::string> steps;
+    auto result = run_install(options, [&](float, std::string_view step) { steps.emplace_back(step); });
+    ASSERT_TRUE(result) << result.error().text;
+    EXPECT_EQ(result.value().warnings,
+              std::vector<std::string>{
+                  "Les raccourcis n'ont pas pu être créés : PowerShell est introuvable (program not found)"});
+    EXPECT_EQ(steps, (std::vector<std::string>{"Préparation du dossier…", "Décompression de Vornel…",
+                                               "Copie de Vornel…", "Création du programme de désinstallation…",
+                                               "Création des raccourcis…", "Terminé"}));
+    EXPECT_TRUE(exists(options.dir + L"\\Vornel.exe"));
+    EXPECT_FALSE(exists(temp / L"Raccourcis"));
 }
 
 }  // namespace

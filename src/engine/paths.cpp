@@ -152,13 +152,20 @@ Status write_file_atomically(const std::wstring& target, std::span<const std::ui
 }
 
 Status check_replaceable(const std::wstring& exe, const std::wstring& folder) {
-    if (!file_attributes(exe)) return {};  // nothing there to replace
+    const auto attributes = file_attributes(exe);
+    if (!attributes) return {};  // nothing there to replace
     UniqueFile file(CreateFileW(exe.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, 0, nullptr));
     if (file.valid()) return {};
     const DWORD code = GetLastError();
     if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION)
         return UserMessage{"Vornel est encore ouvert. Ferme-le, puis réessaie."};
+    // Windows refuses every write-open of a read-only file with 5, running or
+    // not: the open cannot tell, and the user's rights are not what failed.
+    // The steps after this one deal with the mark themselves.
+    if (code == ERROR_ACCESS_DENIED && (*attributes & FILE_ATTRIBUTE_READONLY) &&
+        !(*attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return {};
     return describe_io_error(IoFailure::from_code(code), "Impossible de remplacer Vornel", folder);
 }
 

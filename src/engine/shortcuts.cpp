@@ -1,5 +1,6 @@
 #include "engine/shortcuts.h"
 
+#include <utility>
 #include <vector>
 
 #include "common/product.h"
@@ -40,6 +41,9 @@ $desktop = {}
 if (${}) { Make $programs } else { Drop $programs }
 if (${}) { Make $desktop } else { Drop $desktop }
 )PS";
+
+// Per thread, so that nothing is shared: set only by PowershellOverride.
+thread_local const std::wstring* powershell_override = nullptr;
 
 // PowerShell asks for these folders itself when it runs the script.
 constexpr std::string_view USER_PROGRAMS = "[Environment]::GetFolderPath('Programs')";
@@ -172,7 +176,8 @@ Status run_shortcut_script(const std::wstring& powershell, std::string_view scri
     const auto run = run_and_wait(powershell, powershell_arguments(script), CREATE_NO_WINDOW, &code);
     if (!run) {
         const bool missing = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
-        return UserMessage{fill("PowerShell est introuvable ({})", {missing ? "program not found" : win32_error_text(code)})};
+        const std::string reason = missing ? "program not found" : win32_error_text(code);
+        return UserMessage{fill("PowerShell est introuvable ({})", {reason})};
     }
     if (run->exit_code == 0) return {};
     return UserMessage{script_error_message(run->err)};
@@ -193,7 +198,13 @@ std::string script_error_message(std::string_view standard_error) {
     return "erreur inconnue";
 }
 
+PowershellOverride::PowershellOverride(std::wstring program)
+    : program_(std::move(program)), previous_(std::exchange(powershell_override, &program_)) {}
+
+PowershellOverride::~PowershellOverride() { powershell_override = previous_; }
+
 Status update_shortcuts(const InstallOptions& options, bool create) {
+    if (powershell_override) return run_shortcut_script(*powershell_override, shortcut_script(options, create));
     DWORD code = 0;
     const auto powershell = system_powershell_path(&code);
     if (!powershell) return UserMessage{fill("PowerShell est introuvable ({})", {win32_error_text(code)})};

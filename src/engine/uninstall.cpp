@@ -9,6 +9,7 @@
 #include "common/text.h"
 #include "common/winpath.h"
 #include "engine/association.h"
+#include "engine/install.h"
 #include "engine/paths.h"
 #include "engine/registry.h"
 #include "engine/shortcuts.h"
@@ -38,7 +39,9 @@ Result<Outcome> run_uninstall(const InstallOptions& options, const ProgressFn& p
     Outcome outcome;
 
     progress(0.10f, "Vérification…");
-    if (!is_existing_directory(dir))
+    // A bare drive or root is never an install folder; "C:" would name the
+    // current folder of drive C, whatever that is.
+    if (!is_valid_install_dir(dir) || !is_existing_directory(dir))
         return UserMessage{fill("Vornel n'est pas installé dans « {} ».", {to_utf8_lossy(dir)})};
     if (auto status = check_replaceable(exe, dir); !status) return status.error();
 
