@@ -5,10 +5,10 @@
 
 #include <exception>
 
+#include "common/console.h"
 #include "common/system.h"
 #include "engine/processes.h"
 #include "main/command_line.h"
-#include "main/console.h"
 #include "main/silent.h"
 #include "ui/gui.h"
 

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/console.h"
 #include "common/product.h"
 #include "common/text.h"
 #include "engine/install.h"
 #include "engine/processes.h"
 #include "engine/uninstall.h"
-#include "main/console.h"
 
 namespace vornel {
 

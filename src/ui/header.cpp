@@ -54,10 +54,8 @@ void draw_header(tk::Area& area, const Rect& content, std::string_view title, st
     std::array<Vec2, MAZE_PATH.size()> points;
     std::transform(MAZE_PATH.begin(), MAZE_PATH.end(), points.begin(),
                    [&](Vec2 p) { return origin + p * unit; });
-    if (stroke.width > 0) {
-        painter.line(points, false, stroke);
-        painter.line_segment(origin + MAZE_SEGMENT_FROM * unit, origin + MAZE_SEGMENT_TO * unit, stroke);
-    }
+    painter.line(points, false, stroke);
+    painter.line_segment(origin + MAZE_SEGMENT_FROM * unit, origin + MAZE_SEGMENT_TO * unit, stroke);
 
     const tk::Galley heading =
         area.ctx().layout_single_line(title, {21, FontFamily::named("heading")}, TEXT_MAIN);

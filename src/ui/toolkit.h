@@ -7,28 +7,39 @@
 //
 // What it offers:
 //   run_native(app name, WindowOptions, AppCreator)  the window and its event loop, on the
-//       calling thread; returns when the window has closed, or a RunError when it cannot open.
-//       Frames are drawn only for input, a repaint request, a running animation or a
-//       window command; an idle window sleeps in the system's message wait.
+//       calling thread; returns when the window has closed, or a RunError (a French
+//       description) when it cannot open. Frames are drawn only for input, a repaint
+//       request, a running animation or a window command; an idle window sleeps in the
+//       system's message wait. Back-to-back frames run at most 60 a second.
 //   App                    update(Context&) once per frame; clear_color(Visuals).
-//   Context                input() (InputState: events, close_requested, stable_dt, time),
-//                          request_repaint(), repaint_handle() (RepaintHandle: any thread),
-//                          send_viewport_command(Close | CancelClose | Screenshot),
-//                          set_cursor_icon(PointingHand) for this frame, animate_bool(Id, target, s),
-//                          set_fonts(FontDefinitions), set_theme_preference, style_of(Theme),
-//                          text layout: layout_single_line, layout_wrapped, layout_truncated.
-//   InputState             events in order: KeyPress{Enter}, Screenshot{ColorImage};
-//                          key_pressed(Key::Enter).
-//   central_panel(ctx, PanelFrame, body)   the area covering the whole client area; the body
-//                          gets an Area and the panel's rectangle.
-//   Area                   ctx(), painter(), id(), interact(Rect, Id) -> Response
-//                          {hovered, clicked (primary button or keyboard activation), pressed}.
-//   Painter                rect (fill, optional stroke inside the edge), line (polyline, open
-//                          or closed), line_segment, circle_filled, galley, text (by anchor).
-//   Galley                 laid-out text: size(), empty(); painted by its top-left corner.
+//   Context                input(): InputState {events, close_requested, stable_dt, time};
+//                          request_repaint() for another frame soon; repaint_handle(): a
+//                          shared RepaintHandle whose request_repaint() any thread may call;
+//                          send_viewport_command(Close | CancelClose | Screenshot);
+//                          set_cursor_icon(PointingHand) for this frame;
+//                          animate_bool(Id, target, duration) -> level in 0..1;
+//                          set_fonts(FontDefinitions), set_theme_preference, style_of(Theme);
+//                          layout_single_line / layout_wrapped (word boundaries) /
+//                          layout_truncated (one row cut anywhere, ending with "…") -> Galley.
+//   InputState             events in arrival order: KeyPressEvent{Enter} (auto-repeat not
+//                          counted), ScreenshotEvent{shared ColorImage}; key_pressed(Key).
+//   central_panel(ctx, PanelFrame, body)   the area covering the whole client area (no
+//                          margin); body(Area&, Rect) with the panel's rectangle.
+//   Area                   ctx(), painter(), id(), interact(Rect, Id) -> Response {hovered,
+//                          clicked (released over it after a press on it, or activated from
+//                          the keyboard: arrows move the focus, Space activates), pressed (a
+//                          press began on it and is held)}. No focus ring is drawn.
+//   Painter                rect(rect, rounding, fill, stroke) with the stroke inside the edge;
+//                          line(points, closed, stroke) and line_segment centred on the path;
+//                          circle_filled; galley(top_left, galley); text(pos, Align2, ...) for
+//                          one row placed by an anchor. Later shapes cover earlier ones.
+//   Galley                 laid-out text: size() in logical pixels, empty(); valid during the
+//                          frame it was laid out in (fonts may be rebuilt between frames).
 //   Id                     Id::with(text or number) derives a child identity.
-//   FontDefinitions        font data by name and families (proportional, monospace, named)
-//                          as ordered lists of names; defaults() is the built-in font.
+//   FontDefinitions        font data by name and families (proportional, monospace, named) as
+//                          ordered lists of names; a glyph missing from a family's first font
+//                          comes from the next. defaults(): the built-in font "default".
+//                          Font files that the font engine cannot read are skipped.
 //
 // Colours are 8-bit RGBA with premultiplied alpha, as the callers write them;
 // the painter converts them to the straight alpha that the renderer blends.

@@ -51,12 +51,17 @@ struct Wgl {
     std::optional<RunError> load() {
         module = LoadLibraryExW(L"opengl32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
         if (!module) return RunError{"OpenGL ne se charge pas : " + win32_error_text(GetLastError())};
-        create_context = reinterpret_cast<decltype(create_context)>(GetProcAddress(module, "wglCreateContext"));
-        delete_context = reinterpret_cast<decltype(delete_context)>(GetProcAddress(module, "wglDeleteContext"));
-        make_current = reinterpret_cast<decltype(make_current)>(GetProcAddress(module, "wglMakeCurrent"));
+        find(create_context, "wglCreateContext");
+        find(delete_context, "wglDeleteContext");
+        find(make_current, "wglMakeCurrent");
         if (!create_context || !delete_context || !make_current)
             return RunError{"OpenGL est incomplet : " + win32_error_text(GetLastError())};
         return std::nullopt;
+    }
+
+    template <class F>
+    void find(F& function, const char* name) {
+        function = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
     }
 };
 

@@ -136,8 +136,6 @@ std::wstring quote_arg(const std::wstring& arg) {
     return out;
 }
 
-namespace {
-
 std::wstring environment_block(const std::map<std::wstring, std::optional<std::wstring>>& changes) {
     std::map<std::wstring, std::wstring> vars;  // keyed upper-case, as Windows compares them
     std::map<std::wstring, std::wstring> spelled;
@@ -170,6 +168,8 @@ std::wstring environment_block(const std::map<std::wstring, std::optional<std::w
     out += L'\0';
     return out;
 }
+
+namespace {
 
 void drain(HANDLE pipe, std::string* sink) {
     char buffer[65536];

@@ -59,6 +59,9 @@ struct RunOptions {
     DWORD timeout_ms = 60000;
 };
 
+// The current environment with `changes` applied, as CreateProcessW takes it.
+std::wstring environment_block(const std::map<std::wstring, std::optional<std::wstring>>& changes);
+
 // Starts `exe` with `args` (appended to the quoted program path), reads both
 // pipes to their end and waits for the exit code.
 ProcessResult run_process(const std::wstring& exe, const std::wstring& args, const RunOptions& options = {});

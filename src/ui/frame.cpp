@@ -1,0 +1,62 @@
+#include "ui/frame.h"
+
+#include <string>
+
+#include "common/console.h"
+#include "common/system.h"
+#include "common/text.h"
+#include "engine/payload.h"
+#include "ui/actions.h"
+#include "ui/screens.h"
+
+namespace vornel {
+
+namespace {
+
+constexpr tk::Color32 FOOTER_BAND = tk::Color32::rgb(9, 9, 10);
+constexpr tk::Color32 FOOTER_LINE = tk::Color32::rgb(35, 35, 38);
+
+// With VORNEL_TRACE_SCREENS set, every change of screen is written to the
+// standard output, so that a test driving the window can follow it.
+void trace_screen(const Screen& screen) {
+    if (!get_env(L"VORNEL_TRACE_SCREENS")) return;
+    static constexpr const char* OPERATIONS[] = {"Install", "Update", "Uninstall"};
+    const auto op = [](Operation o) { return OPERATIONS[static_cast<int>(o)]; };
+    std::string line = "écran : ";
+    std::visit(
+        [&](const auto& s) {
+            using S = std::decay_t<decltype(s)>;
+            if constexpr (std::is_same_v<S, screen::Install>) line += "Install";
+            else if constexpr (std::is_same_v<S, screen::AlreadyInstalled>) line += "AlreadyInstalled";
+            else if constexpr (std::is_same_v<S, screen::Working>) line += fill("Working {}", {op(s.op)});
+            else if constexpr (std::is_same_v<S, screen::Done>)
+                line += fill("Done {} ({} avertissements)", {op(s.op), std::to_string(s.warnings.size())});
+            else if constexpr (std::is_same_v<S, screen::Failed>) line += fill("Failed {} : {}", {op(s.op), s.message.text});
+            else if constexpr (std::is_same_v<S, screen::ConfirmUninstall>) line += "ConfirmUninstall";
+        },
+        screen);
+    write_line(Stream::Out, line);
+}
+
+}  // namespace
+
+void draw_frame(InstallerApp& app, tk::Area& area, const tk::Rect& rect) {
+    const FrameLayout layout = FrameLayout::from_panel(rect);
+    FrameInput input;
+    input.enter = area.ctx().input().key_pressed(tk::Key::Enter);
+
+    tk::Painter& painter = area.painter();
+    painter.rect({{rect.min.x, layout.footer_top}, rect.max}, 0, FOOTER_BAND);
+    painter.line_segment({rect.min.x, layout.footer_top + 0.5f}, {rect.max.x, layout.footer_top + 0.5f},
+                         {1, FOOTER_LINE});
+
+    input.folder_text = to_utf8_lossy(app.options.dir);
+    input.size_text = size_text(payload_size());
+
+    UiAction action = draw_screen(app, area, layout, input);
+    const std::size_t shown = app.screen.index();
+    apply_action(app, area.ctx(), std::move(action));
+    if (app.screen.index() != shown) trace_screen(app.screen);
+}
+
+}  // namespace vornel
