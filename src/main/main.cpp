@@ -24,7 +24,7 @@ void run_main() {
         int code = 1;
         try {
             code = run_silent(command.options, command.uninstall_mode);
-        } catch (const std::exception&) {
+        } catch (...) {
             write_line(Stream::Err, "erreur : Une erreur inattendue est survenue.");
         }
         ExitProcess(static_cast<UINT>(code));

@@ -41,7 +41,7 @@ std::optional<SelfDeleteRequest> run_gui(InstallOptions options, bool uninstall_
         error = tk::run_native(title, window_options(title), [&app](tk::CreationContext& creation) {
             return create_app(std::move(app), creation);
         });
-    } catch (const std::exception&) {
+    } catch (...) {
         // Nothing may escape to the main routine; the window is gone, which
         // the user learns like any other failure of the window.
         error = tk::RunError{"erreur inattendue"};

@@ -43,8 +43,8 @@ constexpr std::size_t MAX_WARNINGS = 3;
 FontId body(float size) { return {size, FontFamily::proportional()}; }
 FontId heading(float size) { return {size, FontFamily::named("heading")}; }
 
-const char* DESKTOP_LABEL = "Créer un raccourci sur le bureau";
-const char* ASSOCIATE_LABEL = "Ouvrir les fichiers .vornel avec Vornel";
+constexpr const char* DESKTOP_LABEL = "Créer un raccourci sur le bureau";
+constexpr const char* ASSOCIATE_LABEL = "Ouvrir les fichiers .vornel avec Vornel";
 
 // The state of one screen's drawing: the area, the geometry, the button
 // cursor and the action recorded so far (a later recording replaces it).
