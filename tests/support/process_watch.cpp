@@ -2,8 +2,6 @@
 
 #include <tlhelp32.h>
 
-#include <stdexcept>
-#include <thread>
 
 namespace vornel::test {
 namespace {
@@ -18,12 +16,6 @@ std::wstring image_of(HANDLE process) {
     DWORD size = 32768;
     if (!QueryFullProcessImageNameW(process, 0, buffer, &size)) return {};
     return std::wstring(buffer, size);
-}
-
-void drain(HANDLE pipe, std::string* sink) {
-    char buffer[65536];
-    DWORD got = 0;
-    while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) sink->append(buffer, got);
 }
 
 std::optional<std::wstring> env_value(const std::wstring& name) {
@@ -82,50 +74,10 @@ bool wait_until(const std::function<bool()>& done, DWORD timeout_ms) {
 
 ProcessResult run_process_watching_exit(const std::wstring& exe, const std::wstring& args,
                                         const std::function<void()>& at_exit, DWORD timeout_ms) {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE out_read, out_write, err_read, err_write;
-    CreatePipe(&out_read, &out_write, &inherit, 0);
-    CreatePipe(&err_read, &err_write, &inherit, 0);
-    SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
-    SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
-    HANDLE null_in = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
-                                 nullptr);
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = null_in;
-    si.hStdOutput = out_write;
-    si.hStdError = err_write;
-    PROCESS_INFORMATION pi{};
-    std::wstring command = quote_arg(exe);
-    if (!args.empty()) command += L" " + args;
-    const BOOL started = CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                                        nullptr, nullptr, &si, &pi);
-    const DWORD start_error = GetLastError();
-    CloseHandle(out_write);
-    CloseHandle(err_write);
-    CloseHandle(null_in);
-    if (!started) {
-        CloseHandle(out_read);
-        CloseHandle(err_read);
-        throw std::runtime_error("cannot start " + narrow(exe) + ": " + std::to_string(start_error));
-    }
-    ProcessResult result;
-    std::thread out_thread(drain, out_read, &result.out);
-    std::thread err_thread(drain, err_read, &result.err);
-    if (WaitForSingleObject(pi.hProcess, timeout_ms) != WAIT_OBJECT_0) {
-        TerminateProcess(pi.hProcess, 99);
-        WaitForSingleObject(pi.hProcess, INFINITE);
-    }
-    at_exit();
-    out_thread.join();
-    err_thread.join();
-    GetExitCodeProcess(pi.hProcess, &result.exit_code);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    CloseHandle(out_read);
-    CloseHandle(err_read);
-    return result;
+    RunOptions options;
+    options.at_exit = at_exit;
+    options.timeout_ms = timeout_ms;
+    return run_process(exe, args, options);
 }
 
 }  // namespace vornel::test

@@ -214,13 +214,15 @@ ProcessResult run_process(const std::wstring& exe, const std::wstring& args, con
         CloseHandle(err_read);
         throw std::runtime_error("cannot start " + narrow(exe) + ": " + std::to_string(start_error));
     }
+    std::thread out_thread(drain, out_read, &result.out);
     std::thread err_thread(drain, err_read, &result.err);
-    drain(out_read, &result.out);
-    err_thread.join();
     if (WaitForSingleObject(pi.hProcess, options.timeout_ms) != WAIT_OBJECT_0) {
         TerminateProcess(pi.hProcess, 99);
         WaitForSingleObject(pi.hProcess, INFINITE);
     }
+    if (options.at_exit) options.at_exit();
+    out_thread.join();
+    err_thread.join();
     GetExitCodeProcess(pi.hProcess, &result.exit_code);
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -57,6 +58,10 @@ struct RunOptions {
     // Environment changes for the child: a value, or none to remove the variable.
     std::map<std::wstring, std::optional<std::wstring>> env;
     DWORD timeout_ms = 60000;
+    // Called as soon as the program itself has ended, before the end of its
+    // output: a child that inherited its standard handles may hold the pipes
+    // open for a while after.
+    std::function<void()> at_exit;
 };
 
 // The current environment with `changes` applied, as CreateProcessW takes it.
