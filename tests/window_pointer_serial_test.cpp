@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "support/test_support.h"
@@ -32,7 +33,8 @@ void send_mouse(DWORD flags) {
 TEST(Pointer, HoverShowsTheHandAndAQuickClickCounts) {
     const std::string title = "pointer test " + std::to_string(GetCurrentProcessId());
     const tk::Rect target{{200, 150}, {360, 190}};
-    int hovered = 0, clicks = 0, hand_frames = 0;
+    int hovered = 0, hand_frames = 0;
+    std::atomic<int> clicks{0};
     std::thread driver;
     tk::WindowOptions options;
     options.title = title;
@@ -55,14 +57,20 @@ TEST(Pointer, HoverShowsTheHandAndAQuickClickCounts) {
                 const float s = ctx.pixels_per_point();
                 POINT p{static_cast<LONG>(target.center().x * s), static_cast<LONG>(target.center().y * s)};
                 ClientToScreen(hwnd, &p);
-                driver = std::thread([p, hwnd] {
-                    SetForegroundWindow(hwnd);
-                    SetCursorPos(p.x, p.y);
-                    send_mouse(MOUSEEVENTF_MOVE);
-                    Sleep(300);
-                    send_mouse(MOUSEEVENTF_LEFTDOWN);
-                    send_mouse(MOUSEEVENTF_LEFTUP);
-                    Sleep(300);
+                driver = std::thread([p, hwnd, &clicks] {
+                    // The windows of tests running beside this one open over the
+                    // same place of the screen: this one stays on top of them, and
+                    // the click is tried again should one still have taken it.
+                    SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+                    for (int attempt = 0; attempt < 5 && clicks == 0; ++attempt) {
+                        SetForegroundWindow(hwnd);
+                        SetCursorPos(p.x, p.y);
+                        send_mouse(MOUSEEVENTF_MOVE);
+                        Sleep(300);
+                        send_mouse(MOUSEEVENTF_LEFTDOWN);
+                        send_mouse(MOUSEEVENTF_LEFTUP);
+                        Sleep(300);
+                    }
                     PostMessageW(hwnd, WM_CLOSE, 0, 0);
                 });
             }
@@ -71,7 +79,7 @@ TEST(Pointer, HoverShowsTheHandAndAQuickClickCounts) {
     driver.join();
     ASSERT_FALSE(error) << error->description;
     EXPECT_GT(hovered, 0);
-    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(clicks.load(), 1);
     EXPECT_GT(hand_frames, 0);
 }
 

@@ -272,6 +272,86 @@ TEST_F(TextLayout, ATruncatedRowFitsAndEndsWithAnEllipsis) {
     EXPECT_EQ(fits.text(), "C:\\Jeux");
 }
 
+TEST_F(TextLayout, TextGoesWhereItIsAskedToToTheFractionOfAPixel) {
+    for (const float scale : {1.0f, 1.5f}) {
+        SCOPED_TRACE(scale);
+        auto ctx = context_with_inter(scale);
+        const tk::FontId body{13, tk::FontFamily::proportional()};
+        const tk::Vec2 places[] = {{10, 20}, {10.25f, 20.5f}, {10.75f, 20.125f}, {11, 21}};
+        const auto draw = [&](tk::Context& c) {
+            tk::central_panel(c, {}, [&](tk::Area& area, tk::Rect) {
+                for (const tk::Vec2 p : places) area.painter().galley(p, c.layout_single_line("Vornel", body, {237, 237, 239, 255}));
+                // Placed by an anchor, as a label on the centre of a button of odd width.
+                area.painter().text({60.3f, 40.7f}, tk::Align2::CENTER_CENTER, "Vornel", body, {10, 10, 11, 255});
+            });
+        };
+        ctx->run_headless_frame({}, draw);  // the atlas learns the size
+        const tk::FrameRecord record = ctx->run_headless_frame({}, draw);
+        ASSERT_FALSE(record.fonts_missed);
+        ASSERT_EQ(record.texts.size(), 5u);
+        // The glyphs keep one offset from where the text was asked to go,
+        // whatever fraction of a pixel that place has.
+        const tk::PaintedText& first = record.texts[0];
+        const tk::Vec2 offset = first.glyph_bounds.min - first.top_left;
+        for (std::size_t i = 0; i < 4; ++i) {
+            const tk::PaintedText& t = record.texts[i];
+            EXPECT_EQ(t.top_left, places[i]);
+            EXPECT_NEAR(t.glyph_bounds.min.x - t.top_left.x, offset.x, 1e-3) << i;
+            EXPECT_NEAR(t.glyph_bounds.min.y - t.top_left.y, offset.y, 1e-3) << i;
+            EXPECT_NEAR(t.glyph_bounds.width(), first.glyph_bounds.width(), 1e-3) << i;
+        }
+        EXPECT_NEAR(record.texts[1].glyph_bounds.min.x - first.glyph_bounds.min.x, 0.25f, 1e-3);
+        EXPECT_NEAR(record.texts[2].glyph_bounds.min.y - first.glyph_bounds.min.y, 0.125f, 1e-3);
+        const tk::PaintedText& centred = record.texts[4];
+        const tk::Vec2 centre = centred.top_left + centred.size * 0.5f;
+        EXPECT_NEAR(centre.x, 60.3f, 1e-3);
+        EXPECT_NEAR(centre.y, 40.7f, 1e-3);
+        EXPECT_NEAR(centred.glyph_bounds.min.x - centred.top_left.x, offset.x, 1e-3);
+        EXPECT_NEAR(centred.glyph_bounds.min.y - centred.top_left.y, offset.y, 1e-3);
+    }
+}
+
+TEST(Interaction, AClickIsAPressAndAReleaseOverTheRectangleHoweverLongItIsHeld) {
+    struct Step {
+        std::optional<tk::Vec2> pointer;
+        bool down;
+    };
+    const tk::Vec2 in{60, 30}, out{200, 200};
+    struct {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<int> pressed_at;  // held after a press that began on it
+        std::vector<int> clicked_at;
+    } cases[] = {
+        {"one frame down", {{in, false}, {in, true}, {in, false}}, {1}, {2}},
+        {"held for five frames", {{in, false}, {in, true}, {in, true}, {in, true}, {in, true}, {in, true}, {in, false}},
+         {1, 2, 3, 4, 5}, {6}},
+        {"pressed in its first frame over it", {{in, true}, {in, true}, {in, false}}, {0, 1}, {2}},
+        {"released elsewhere", {{in, true}, {in, true}, {out, true}, {out, false}}, {0, 1, 2}, {}},
+        {"pressed elsewhere", {{out, true}, {in, true}, {in, false}}, {}, {}},
+        {"hovered alone", {{in, false}, {in, false}, {in, false}}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ctx = tk::Context::create_headless(1);
+        tk::Response response;
+        const auto draw = [&](tk::Context& frame) {
+            tk::central_panel(frame, {}, [&](tk::Area& area, tk::Rect) {
+                response = area.interact({{20, 20}, {120, 54}}, area.id().with("btn").with("Installer"));
+            });
+        };
+        ctx->run_headless_frame({}, draw);  // the window's first frame
+        std::vector<int> pressed_at, clicked_at;
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            ctx->run_headless_frame({.pointer = c.steps[i].pointer, .primary_down = c.steps[i].down}, draw);
+            if (response.pressed) pressed_at.push_back(static_cast<int>(i));
+            if (response.clicked) clicked_at.push_back(static_cast<int>(i));
+        }
+        EXPECT_EQ(pressed_at, c.pressed_at);
+        EXPECT_EQ(clicked_at, c.clicked_at);
+    }
+}
+
 TEST(Animation, MovesByTheClampedFrameTimeOverTheDuration) {
     struct Case {
         float level;

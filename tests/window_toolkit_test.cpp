@@ -1,6 +1,7 @@
 // The window toolkit in a real window of this test process: the painter's
 // pixels, the close protocol, screenshots, repaint requests from another
-// thread, the Enter key and animations. Expectations follow the window's own
+// thread, the Enter key and animations. Keyboard focus is in
+// window_keyboard_serial_test.cpp. Expectations follow the window's own
 // display scale, whatever the account's setting was when this process started.
 
 #include <gtest/gtest.h>
@@ -174,10 +175,12 @@ TEST(Toolkit, AnIdleWindowSleepsUntilAnotherThreadAsksForAFrame) {
     worker.join();
     if (closer) closer->join();
     ASSERT_FALSE(error) << error->description;
-    // The window opening may draw a few frames; then nothing until the request.
-    // A loop that kept drawing would show dozens here.
+    // The window opening may draw a few frames, and so may the windows of
+    // tests running beside this one, opening over it and taking the focus;
+    // otherwise nothing until the request. A loop that kept drawing would
+    // show some 36 here (600 ms at 60 frames a second).
     const auto before = std::count_if(frames.begin(), frames.end(), [&](auto t) { return t < asked_at; });
-    EXPECT_LE(before, 5);
+    EXPECT_LE(before, 12);
     EXPECT_GE(frames.size() - before, 1u);
     EXPECT_TRUE(closer.has_value());
 }
@@ -205,32 +208,6 @@ TEST(Toolkit, TheEnterKeysPressIsAnEventOfTheNextFrame) {
     });
     ASSERT_FALSE(error) << error->description;
     EXPECT_EQ(presses, std::vector<int>{2});
-}
-
-TEST(Toolkit, ARectangleCanBeActivatedFromTheKeyboard) {
-    const std::string title = unique_title();
-    std::vector<int> clicks;
-    int pressed_frames = 0;
-    const auto error = run_scripted(title, [&](tk::Context& ctx, int frame) {
-        tk::central_panel(ctx, {}, [&](tk::Area& area, tk::Rect) {
-            const tk::Response r = area.interact({{20, 20}, {120, 54}}, area.id().with("btn").with("Installer"));
-            if (r.clicked) clicks.push_back(frame);
-            if (r.pressed) ++pressed_frames;
-        });
-        const HWND hwnd = own_window(title);
-        const auto key = [&](WPARAM vk, LPARAM scan) {
-            PostMessageW(hwnd, WM_KEYDOWN, vk, scan | 1);
-            PostMessageW(hwnd, WM_KEYUP, vk, scan | 0xC0000001);
-        };
-        if (frame == 2) key(VK_DOWN, 0x00500000);   // the focus goes to the rectangle
-        if (frame == 8) key(VK_SPACE, 0x00390000);  // and Space activates it
-        if (frame < 16) ctx.request_repaint();
-        else ctx.send_viewport_command(tk::ViewportCommand::Close);
-    });
-    ASSERT_FALSE(error) << error->description;
-    ASSERT_EQ(clicks.size(), 1u);
-    EXPECT_GT(clicks[0], 8);
-    EXPECT_EQ(pressed_frames, 0);  // the pointer never pressed it
 }
 
 TEST(Toolkit, AnAnimationStartsAtItsTargetAndRunsToTheEndOnItsOwn) {

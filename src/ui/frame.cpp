@@ -40,7 +40,7 @@ void trace_screen(const Screen& screen) {
 
 }  // namespace
 
-void draw_frame(InstallerApp& app, tk::Area& area, const tk::Rect& rect) {
+UiAction draw_and_record(InstallerApp& app, tk::Area& area, const tk::Rect& rect) {
     const FrameLayout layout = FrameLayout::from_panel(rect);
     FrameInput input;
     input.enter = area.ctx().input().key_pressed(tk::Key::Enter);
@@ -53,7 +53,11 @@ void draw_frame(InstallerApp& app, tk::Area& area, const tk::Rect& rect) {
     input.folder_text = to_utf8_lossy(app.options.dir);
     input.size_text = size_text(payload_size());
 
-    UiAction action = draw_screen(app, area, layout, input);
+    return draw_screen(app, area, layout, input);
+}
+
+void draw_frame(InstallerApp& app, tk::Area& area, const tk::Rect& rect) {
+    UiAction action = draw_and_record(app, area, rect);
     const std::size_t shown = app.screen.index();
     apply_action(app, area.ctx(), std::move(action));
     if (app.screen.index() != shown) trace_screen(app.screen);

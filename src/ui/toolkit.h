@@ -40,6 +40,9 @@
 //                          ordered lists of names; a glyph missing from a family's first font
 //                          comes from the next. defaults(): the built-in font "default".
 //                          Font files that the font engine cannot read are skipped.
+//   Context::create_headless, run_headless_frame   for tests: a context without a window that
+//                          runs one real frame with a scripted pointer and Enter key and
+//                          gives back a FrameRecord of everything the painter painted.
 //
 // Colours are 8-bit RGBA with premultiplied alpha, as the callers write them;
 // the painter converts them to the straight alpha that the renderer blends.
@@ -243,12 +246,72 @@ private:
     friend class Context;
     friend class Painter;
     std::string text_;
+    FontId font_id_;
     ImFont* font_ = nullptr;
     float pixel_size_ = 0;   // physical
     float wrap_width_ = 0;   // physical; 0 lays out one row per line
     float scale_ = 1;
     Color32 color_;
     Vec2 size_;  // logical
+};
+
+// --- Headless frames (tests) ---------------------------------------------------
+
+// The input of one headless frame, as a test scripts it. A click is a frame
+// with the button down followed by one with it up, over the same place.
+struct HeadlessInput {
+    Vec2 size{560, 380};          // the client area
+    std::optional<Vec2> pointer;  // none: the pointer is outside the window
+    bool primary_down = false;    // the primary button is held during this frame
+    bool enter = false;           // an Enter press among this frame's events
+    float stable_dt = 1.0f / 60;  // the frame's time step; the clock moves on by it
+};
+
+// What the painter painted in one frame; `order` counts every painted shape
+// and text of the frame, so that the order across the lists shows.
+struct PaintedText {
+    std::size_t order = 0;
+    std::string text;
+    FontId font;
+    Color32 color;
+    Vec2 top_left;
+    Vec2 size;
+    float wrap_width = 0;  // 0: one row per line
+    Vec2 anchor_pos;       // text(): the point and anchor given; galley(): top_left, LEFT_TOP
+    Align2 anchor;
+    Rect glyph_bounds;  // the extent of the glyph quads that reached the draw list
+};
+struct PaintedRect {
+    std::size_t order = 0;
+    Rect rect;
+    float rounding = 0;
+    Color32 fill;
+    Stroke stroke;
+};
+struct PaintedLine {
+    std::size_t order = 0;
+    std::vector<Vec2> points;
+    bool closed = false;
+    Stroke stroke;
+};
+struct PaintedCircle {
+    std::size_t order = 0;
+    Vec2 center;
+    float radius = 0;
+    Color32 fill;
+};
+
+struct FrameRecord {
+    std::vector<PaintedText> texts;
+    std::vector<PaintedRect> rects;
+    std::vector<PaintedLine> lines;
+    std::vector<PaintedCircle> circles;
+    std::vector<ViewportCommand> commands;
+    CursorIcon cursor = CursorIcon::Default;
+    bool repaint_requested = false;
+    bool animation_moving = false;
+    bool fonts_missed = false;  // a size first asked for in this frame: its text used a stand-in font
+    std::size_t painted = 0;    // shapes and texts so far, the next one's order
 };
 
 // --- The per-frame context -----------------------------------------------------
@@ -287,16 +350,24 @@ public:
     // One row; a text wider than `max_width` is cut anywhere and ends with "…".
     Galley layout_truncated(std::string_view text, const FontId& font, Color32 color, float max_width);
 
-    // A context without a window, for laying out text (tests): fonts are
-    // rasterised on the CPU only.
+    // A context without a window, for tests: fonts are rasterised on the CPU
+    // only; text can be laid out at once, and frames run one by one.
     static std::unique_ptr<Context> create_headless(float pixels_per_point);
+
+    // Runs one frame of a headless context: the scripted input, then `update`
+    // as the window would call App::update, then the end of the frame. The
+    // fonts the previous frame asked for are rasterised first, as the window
+    // does between frames.
+    FrameRecord run_headless_frame(const HeadlessInput& input, const std::function<void(Context&)>& update);
 
 private:
     friend class Window;
     friend class Area;
+    friend class Painter;
     explicit Context(float pixels_per_point);
     ImFont* font_for(const FontId& font);
     void begin_frame(double now, bool previous_frame_wanted_more);
+    void begin_frame_with_step(double now, float stable_dt);
     bool any_animation_moving() const { return animation_moving_; }
     // Between frames: rasterises what the last frames asked for; true when the
     // atlas changed since the previous call (the renderer uploads it again).
@@ -320,6 +391,7 @@ private:
     std::unique_ptr<AnimationStore> animations_;
     unsigned uploaded_fonts_ = ~0u;
     ::ImGuiContext* imgui_ = nullptr;
+    FrameRecord* recording_ = nullptr;  // only while a headless frame runs
 };
 
 // --- Painting and interaction --------------------------------------------------
@@ -340,6 +412,9 @@ public:
     Rect text(Vec2 pos, Align2 anchor, std::string_view text, const FontId& font, Color32 color);
 
 private:
+    void paint_galley(Vec2 top_left, const Galley& galley, Vec2 anchor_pos, Align2 anchor);
+    std::size_t next_order();
+
     Context& ctx_;
     ImDrawList* list_;
     float scale_;

@@ -319,7 +319,12 @@ std::unique_ptr<Context> Context::create_headless(float pixels_per_point) {
 void Context::begin_frame(double now, bool previous_frame_wanted_more) {
     // While frames run back to back the real interval is the step; after an
     // idle spell it says nothing about the next frame, so one display frame is.
-    input_.stable_dt = previous_frame_wanted_more ? static_cast<float>(std::max(0.0, now - input_.time)) : 1.0f / 60;
+    const float step = previous_frame_wanted_more ? static_cast<float>(std::max(0.0, now - input_.time)) : 1.0f / 60;
+    begin_frame_with_step(now, step);
+}
+
+void Context::begin_frame_with_step(double now, float stable_dt) {
+    input_.stable_dt = stable_dt;
     input_.time = now;
     repaint_requested_ = false;
     animation_moving_ = false;
@@ -366,6 +371,39 @@ void Context::set_pixels_per_point(float scale) {
     fonts_->rescale();
 }
 
+FrameRecord Context::run_headless_frame(const HeadlessInput& in, const std::function<void(Context&)>& update) {
+    ImGui::SetCurrentContext(imgui_);
+    prepare_fonts();
+    begin_frame_with_step(input_.time + in.stable_dt, in.stable_dt);
+    input_.events.clear();
+    if (in.enter) input_.events.push_back(KeyPressEvent{Key::Enter});
+    input_.close_requested = false;
+
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(in.size.x * scale_, in.size.y * scale_);
+    io.DeltaTime = std::max(in.stable_dt, 1e-6f);  // ImGui needs time to pass
+    io.MousePos = in.pointer ? ImVec2(in.pointer->x * scale_, in.pointer->y * scale_) : ImVec2(-FLT_MAX, -FLT_MAX);
+    io.MouseDown[0] = in.primary_down;
+
+    FrameRecord record;
+    recording_ = &record;
+    // Cleared on every way out: no painter may record into a record that is gone.
+    struct StopRecording {
+        Context& ctx;
+        ~StopRecording() { ctx.recording_ = nullptr; }
+    } stop{*this};
+    ImGui::NewFrame();
+    update(*this);
+    ImGui::Render();
+
+    record.commands = commands_;
+    record.cursor = cursor_;
+    record.repaint_requested = repaint_requested_;
+    record.animation_moving = animation_moving_;
+    record.fonts_missed = take_missed_fonts();
+    return record;
+}
+
 namespace {
 
 Vec2 measure(ImFont* font, float pixels, float wrap, std::string_view text, float scale) {
@@ -378,6 +416,7 @@ Vec2 measure(ImFont* font, float pixels, float wrap, std::string_view text, floa
 Galley Context::layout_single_line(std::string_view text, const FontId& font, Color32 color) {
     Galley g;
     g.text_ = std::string(text);
+    g.font_id_ = font;
     g.font_ = font_for(font);
     g.pixel_size_ = font.size * scale_;
     g.scale_ = scale_;
@@ -420,10 +459,15 @@ Galley Context::layout_truncated(std::string_view text, const FontId& font, Colo
 
 // [SECTION] Painter, Area, central panel ---------------------------------------
 
+std::size_t Painter::next_order() { return ctx_.recording_->painted++; }
+
 void Painter::rect(const Rect& r, float rounding, Color32 fill, Stroke stroke) {
+    const bool stroked = stroke.width > 0 && stroke.color.a > 0;
+    if (ctx_.recording_ && (fill.a > 0 || stroked))
+        ctx_.recording_->rects.push_back({next_order(), r, rounding, fill, stroke});
     const ImVec2 lo(r.min.x * scale_, r.min.y * scale_), hi(r.max.x * scale_, r.max.y * scale_);
     if (fill.a > 0) list_->AddRectFilled(lo, hi, straight(fill), rounding * scale_);
-    if (stroke.width > 0 && stroke.color.a > 0) {
+    if (stroked) {
         const float t = stroke.width * scale_;
         const ImVec2 inset(t / 2, t / 2);
         list_->PathRect(ImVec2(lo.x + inset.x, lo.y + inset.y), ImVec2(hi.x - inset.x, hi.y - inset.y),
@@ -434,6 +478,8 @@ void Painter::rect(const Rect& r, float rounding, Color32 fill, Stroke stroke) {
 
 void Painter::line(std::span<const Vec2> points, bool closed, Stroke stroke) {
     if (points.size() < 2 || !(stroke.width > 0) || stroke.color.a == 0) return;
+    if (ctx_.recording_)
+        ctx_.recording_->lines.push_back({next_order(), std::vector<Vec2>(points.begin(), points.end()), closed, stroke});
     for (const Vec2& p : points) list_->PathLineTo(ImVec2(p.x * scale_, p.y * scale_));
     list_->PathStroke(straight(stroke.color), closed ? ImDrawFlags_Closed : 0, stroke.width * scale_);
 }
@@ -446,13 +492,36 @@ void Painter::line_segment(Vec2 a, Vec2 b, Stroke stroke) {
 
 void Painter::circle_filled(Vec2 center, float radius, Color32 fill) {
     if (fill.a == 0 || !(radius > 0)) return;
+    if (ctx_.recording_) ctx_.recording_->circles.push_back({next_order(), center, radius, fill});
     list_->AddCircleFilled(ImVec2(center.x * scale_, center.y * scale_), radius * scale_, straight(fill));
 }
 
-void Painter::galley(Vec2 top_left, const Galley& g) {
+void Painter::galley(Vec2 top_left, const Galley& g) { paint_galley(top_left, g, top_left, Align2::LEFT_TOP); }
+
+void Painter::paint_galley(Vec2 top_left, const Galley& g, Vec2 anchor_pos, Align2 anchor) {
     if (g.empty() || g.color_.a == 0) return;
-    list_->AddText(g.font_, g.pixel_size_, ImVec2(top_left.x * scale_, top_left.y * scale_), straight(g.color_),
-                   g.text_.data(), g.text_.data() + g.text_.size(), g.wrap_width_);
+    const ImVec2 pos(top_left.x * scale_, top_left.y * scale_);
+    const int first = list_->VtxBuffer.Size;
+    list_->AddText(g.font_, g.pixel_size_, pos, straight(g.color_), g.text_.data(), g.text_.data() + g.text_.size(),
+                   g.wrap_width_);
+    // ImGui truncates a text's position to whole pixels; a label centred on a
+    // button or a checkbox row goes where it was asked to, so its glyphs are
+    // moved on by the part that was cut off.
+    const auto cut_off = [](float v) { return v - static_cast<float>(static_cast<int>(v)); };
+    const ImVec2 cut(cut_off(pos.x), cut_off(pos.y));
+    ImVec2 lo(FLT_MAX, FLT_MAX), hi(-FLT_MAX, -FLT_MAX);
+    for (int i = first; i < list_->VtxBuffer.Size; ++i) {
+        ImVec2& v = list_->VtxBuffer[i].pos;
+        v.x += cut.x;
+        v.y += cut.y;
+        lo = ImMin(lo, v);
+        hi = ImMax(hi, v);
+    }
+    if (!ctx_.recording_) return;
+    const Rect bounds = first < list_->VtxBuffer.Size ? Rect{{lo.x / scale_, lo.y / scale_}, {hi.x / scale_, hi.y / scale_}}
+                                                      : Rect{top_left, top_left};
+    ctx_.recording_->texts.push_back(
+        {next_order(), g.text_, g.font_id_, g.color_, top_left, g.size_, g.wrap_width_ / g.scale_, anchor_pos, anchor, bounds});
 }
 
 Rect Painter::text(Vec2 pos, Align2 anchor, std::string_view text, const FontId& font, Color32 color) {
@@ -461,13 +530,17 @@ Rect Painter::text(Vec2 pos, Align2 anchor, std::string_view text, const FontId&
         return align == Align::Min ? at : align == Align::Center ? at - size / 2 : at - size;
     };
     const Vec2 top_left{place(pos.x, g.size().x, anchor.x), place(pos.y, g.size().y, anchor.y)};
-    galley(top_left, g);
+    paint_galley(top_left, g, pos, anchor);
     return {top_left, top_left + g.size()};
 }
 
 Response Area::interact(const Rect& rect, Id id) {
     const float s = ctx_.pixels_per_point();
     const ImRect bb(rect.min.x * s, rect.min.y * s, rect.max.x * s, rect.max.y * s);
+    // ImGui lets go of a pressed item after a frame in which nothing marked
+    // its identity alive (its own widgets do so when they make the identity):
+    // without this a press held over more than one frame never clicks.
+    ImGui::KeepAliveID(id.value());
     if (!ImGui::ItemAdd(bb, id.value())) return {};
     Response response;
     response.clicked = ImGui::ButtonBehavior(bb, id.value(), &response.hovered, &response.pressed);
