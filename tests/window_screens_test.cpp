@@ -210,7 +210,7 @@ Vec2 centre_of(const tk::FrameRecord& r, std::string_view text) {
     return t ? point_of(*t, Align2::CENTER_CENTER) : Vec2{-100, -100};
 }
 
-struct TextSpec {
+struct ExpectedText {
     std::string text;
     tk::FontId font;
     Color32 color;
@@ -220,11 +220,11 @@ struct TextSpec {
 };
 
 // Exactly these texts in this order, each in its font and colour, at its place.
-void expect_texts(const tk::FrameRecord& r, const std::vector<TextSpec>& specs) {
+void expect_texts(const tk::FrameRecord& r, const std::vector<ExpectedText>& wanted_texts) {
     std::vector<std::string> wanted;
-    for (const TextSpec& s : specs) wanted.push_back(s.text);
+    for (const ExpectedText& s : wanted_texts) wanted.push_back(s.text);
     EXPECT_EQ(texts_of(r), wanted);
-    for (const TextSpec& s : specs) {
+    for (const ExpectedText& s : wanted_texts) {
         const tk::PaintedText* t = find_text(r, s.text);
         if (!t) continue;
         SCOPED_TRACE(s.text);
@@ -240,34 +240,34 @@ void expect_texts(const tk::FrameRecord& r, const std::vector<TextSpec>& specs) 
     }
 }
 
-TextSpec title(std::string text) { return {std::move(text), heading(21), MAIN, Align2::LEFT_TOP, Vec2{98, 35}}; }
-TextSpec subtitle(std::string text) { return {std::move(text), body(13.5f), DIM, Align2::LEFT_TOP, Vec2{98, 64}, 430}; }
-TextSpec checkbox_label(const char* text, float row_y) {
+ExpectedText title(std::string text) { return {std::move(text), heading(21), MAIN, Align2::LEFT_TOP, Vec2{98, 35}}; }
+ExpectedText subtitle(std::string text) { return {std::move(text), body(13.5f), DIM, Align2::LEFT_TOP, Vec2{98, 64}, 430}; }
+ExpectedText checkbox_label(const char* text, float row_y) {
     return {text, body(13.5f), MAIN, Align2::LEFT_CENTER, Vec2{X0 + 28, row_y + 11}};
 }
-TextSpec footer_button_label(std::string text, Color32 color) {
+ExpectedText footer_button_label(std::string text, Color32 color) {
     return {std::move(text), heading(13), color, Align2::LEFT_TOP, std::nullopt};
 }
 
 // A footer button at rest: its label colour, and what its rectangle shows.
-struct ButtonSpec {
+struct ExpectedButton {
     std::string label;
     Color32 label_color;
     std::optional<Color32> fill;  // none: no rectangle painted at rest
     std::optional<Color32> stroke;
 };
 const Color32 PRIMARY_LABEL{10, 10, 11, 255};
-ButtonSpec primary(std::string label) { return {std::move(label), PRIMARY_LABEL, WHITE, std::nullopt}; }
-ButtonSpec secondary(std::string label) { return {std::move(label), MAIN, BOX_FILL, Color32::rgb(64, 64, 70)}; }
-ButtonSpec danger(std::string label) {
+ExpectedButton primary(std::string label) { return {std::move(label), PRIMARY_LABEL, WHITE, std::nullopt}; }
+ExpectedButton secondary(std::string label) { return {std::move(label), MAIN, BOX_FILL, Color32::rgb(64, 64, 70)}; }
+ExpectedButton danger(std::string label) {
     return {std::move(label), Color32::rgb(240, 120, 124), Color32{23, 7, 8, 26}, Color32{160, 50, 54, 179}};
 }
 
 // The buttons from the right margin leftwards, each 34 high on the footer
 // centre, as wide as its label plus 32, with 10 between them.
-void expect_footer_buttons(const tk::FrameRecord& r, const std::vector<ButtonSpec>& buttons) {
+void expect_footer_buttons(const tk::FrameRecord& r, const std::vector<ExpectedButton>& buttons) {
     float cursor = RIGHT_MARGIN;
-    for (const ButtonSpec& b : buttons) {
+    for (const ExpectedButton& b : buttons) {
         SCOPED_TRACE(b.label);
         const tk::PaintedText* label = find_text(r, b.label);
         ASSERT_TRUE(label);
@@ -491,7 +491,7 @@ TEST(DoneScreen, ResultBoxWarningsAndButtonsByOperation) {
         const tk::FrameRecord r = d.look().record;
         const bool uninstalled = c.op == Operation::Uninstall;
 
-        std::vector<TextSpec> specs = {
+        std::vector<ExpectedText> wanted_texts = {
             title(c.title),
             subtitle(c.subtitle),
             {uninstalled ? "Tout est propre" : "Vornel 0.1.0 installé dans", heading(13), MAIN, Align2::LEFT_TOP,
@@ -500,14 +500,14 @@ TEST(DoneScreen, ResultBoxWarningsAndButtonsByOperation) {
              body(12.5f), DIM, Align2::LEFT_TOP, Vec2{X0 + 52, Y0 + 30}},
         };
         const std::size_t shown = std::min<std::size_t>(c.warnings, 3);
-        for (std::size_t i = 0; i < shown; ++i) specs.push_back({five[i], body(12.5f), WARNING, Align2::LEFT_TOP, std::nullopt, 472});
+        for (std::size_t i = 0; i < shown; ++i) wanted_texts.push_back({five[i], body(12.5f), WARNING, Align2::LEFT_TOP, std::nullopt, 472});
         if (uninstalled) {
-            specs.push_back(footer_button_label("Fermer", PRIMARY_LABEL));
+            wanted_texts.push_back(footer_button_label("Fermer", PRIMARY_LABEL));
         } else {
-            specs.push_back(footer_button_label("Lancer Vornel", PRIMARY_LABEL));
-            specs.push_back(footer_button_label("Fermer", MAIN));
+            wanted_texts.push_back(footer_button_label("Lancer Vornel", PRIMARY_LABEL));
+            wanted_texts.push_back(footer_button_label("Fermer", MAIN));
         }
-        expect_texts(r, specs);
+        expect_texts(r, wanted_texts);
         if (uninstalled) expect_footer_buttons(r, {primary("Fermer")});
         else expect_footer_buttons(r, {primary("Lancer Vornel"), secondary("Fermer")});
 
@@ -577,11 +577,11 @@ TEST(FailedScreen, TheMessageBoxGrowsWithItsWrappedLines) {
         SCOPED_TRACE(c.title);
         Driver d(app_with(screen::Failed{c.op, UserMessage{c.message}}));
         const tk::FrameRecord r = d.look().record;
-        std::vector<TextSpec> specs = {title(c.title), subtitle("Rien de grave : corrige le problème ci-dessous, puis réessaie.")};
-        if (!c.message.empty()) specs.push_back({c.message, body(13), MAIN, Align2::LEFT_TOP, Vec2{X0 + 48, Y0 + 16}, 436});
-        specs.push_back(footer_button_label("Réessayer", PRIMARY_LABEL));
-        specs.push_back(footer_button_label("Fermer", MAIN));
-        expect_texts(r, specs);
+        std::vector<ExpectedText> wanted_texts = {title(c.title), subtitle("Rien de grave : corrige le problème ci-dessous, puis réessaie.")};
+        if (!c.message.empty()) wanted_texts.push_back({c.message, body(13), MAIN, Align2::LEFT_TOP, Vec2{X0 + 48, Y0 + 16}, 436});
+        wanted_texts.push_back(footer_button_label("Réessayer", PRIMARY_LABEL));
+        wanted_texts.push_back(footer_button_label("Fermer", MAIN));
+        expect_texts(r, wanted_texts);
         expect_footer_buttons(r, {primary("Réessayer"), secondary("Fermer")});
 
         const tk::PaintedText* message = find_text(r, c.message);
