@@ -11,13 +11,6 @@
 namespace vornel::test {
 namespace {
 
-const std::string EXPECTED_STEPS =
-    "[  4 %] Préparation du dossier…\n"
-    "[ 12 %] Décompression de Vornel…\n"
-    "[ 35 %] Copie de Vornel…\n"
-    "[ 60 %] Création du programme de désinstallation…\n"
-    "[100 %] Terminé\n";
-
 TEST(FolderChoice, RuleTwoTakesTheUninstallerCopysOwnFolder) {
     ProductKeysCleared cleared;  // rules 3 and 4 below read the uninstall entry
     const std::wstring copy = L"C:\\Jeux\\Vornel\\D\u00e9sinstaller Vornel.exe";
@@ -65,7 +58,7 @@ TEST(FolderChoice, WithoutDirTheDefaultFolderUnderLocalAppData) {
         run_process(installer_exe(), L"--no-registry --silent --no-shortcuts", options);
     const std::wstring dir = temp / L"Programs\\Vornel";
     EXPECT_EQ(run.exit_code, 0u) << run.err;
-    EXPECT_EQ(run.out, EXPECTED_STEPS + "Vornel 0.1.0 est installé dans " + narrow(dir) + "\n");
+    EXPECT_EQ(run.out, FILES_ONLY_INSTALL_LINES + "Vornel 0.1.0 est installé dans " + narrow(dir) + "\n");
     EXPECT_TRUE(exists(dir + L"\\Vornel.exe"));
 }
 

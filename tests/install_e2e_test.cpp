@@ -7,13 +7,6 @@
 namespace vornel::test {
 namespace {
 
-const std::string EXPECTED_STEPS =
-    "[  4 %] Préparation du dossier…\n"
-    "[ 12 %] Décompression de Vornel…\n"
-    "[ 35 %] Copie de Vornel…\n"
-    "[ 60 %] Création du programme de désinstallation…\n"
-    "[100 %] Terminé\n";
-
 ProcessResult install_into(const std::wstring& dir, const std::wstring& extra = L"") {
     std::wstring args = L"--silent --no-shortcuts --no-registry --dir " + quote_arg(dir);
     if (!extra.empty()) args += L" " + extra;
@@ -26,7 +19,7 @@ TEST(SilentInstall, WritesTheThreeFilesAndReportsEachStep) {
     const ProcessResult run = install_into(dir);
     EXPECT_EQ(run.exit_code, 0u) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, EXPECTED_STEPS + "Vornel 0.1.0 est installé dans " + narrow(dir) + "\n");
+    EXPECT_EQ(run.out, FILES_ONLY_INSTALL_LINES + "Vornel 0.1.0 est installé dans " + narrow(dir) + "\n");
     EXPECT_EQ(list_dir(dir), (std::vector<std::wstring>{L"D\u00e9sinstaller Vornel.exe", L"Vornel.exe", L"Vornel.ico"}));
     EXPECT_TRUE(same_content(dir + L"\\Vornel.exe", standin_exe()));
     EXPECT_TRUE(same_content(dir + L"\\D\u00e9sinstaller Vornel.exe", installer_exe()));
@@ -41,7 +34,7 @@ TEST(SilentInstall, ASecondRunUpdatesInPlace) {
     write_file(dir + L"\\Vornel.exe", "ancienne version");
     const ProcessResult again = install_into(dir);
     EXPECT_EQ(again.exit_code, 0u) << again.err;
-    EXPECT_EQ(again.out, EXPECTED_STEPS + "Vornel 0.1.0 est installé dans " + narrow(dir) + "\n");
+    EXPECT_EQ(again.out, FILES_ONLY_INSTALL_LINES + "Vornel 0.1.0 est installé dans " + narrow(dir) + "\n");
     EXPECT_TRUE(same_content(dir + L"\\Vornel.exe", standin_exe()));
     EXPECT_EQ(read_file(dir + L"\\niveau-1.vornel"), "projet");
     EXPECT_EQ(list_dir(dir).size(), 4u);

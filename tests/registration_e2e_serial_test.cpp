@@ -11,12 +11,6 @@
 namespace vornel::test {
 namespace {
 
-std::uint64_t file_size(const std::wstring& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) throw std::runtime_error("no size");
-    return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
 std::string last_line(const std::string& out) {
     std::string text = out;
     if (!text.empty() && text.back() == '\n') text.pop_back();
@@ -48,22 +42,7 @@ TEST_F(RegistrationTest, ASilentInstallWritesTheEntryAndTheAssociation) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(last_line(run.out), result_line(f));
 
-    const std::wstring uninstaller = f + L"\\D\u00e9sinstaller Vornel.exe";
-    const auto size =
-        static_cast<std::uint32_t>((file_size(installer_exe()) + payload_size() + app_icon().size()) >> 10);
-    const std::vector<std::pair<std::wstring, RawValue>> entry = {
-        {L"DisplayName", sz(L"Vornel")},
-        {L"DisplayVersion", sz(L"0.1.0")},
-        {L"Publisher", sz(L"Vornel")},
-        {L"Comments", sz(L"L'atelier pour cr\u00e9er ton metroidvania, sans code.")},
-        {L"DisplayIcon", sz(f + L"\\Vornel.ico")},
-        {L"InstallLocation", sz(f)},
-        {L"UninstallString", sz(L"\"" + uninstaller + L"\"")},
-        {L"QuietUninstallString", sz(L"\"" + uninstaller + L"\" --uninstall --silent")},
-        {L"NoModify", dword_value(1)},
-        {L"NoRepair", dword_value(1)},
-        {L"EstimatedSize", dword_value(size)},
-    };
+    const auto entry = expected_uninstall_entry(f, file_size(installer_exe()));
     for (const auto& [name, value] : entry) EXPECT_EQ(read_raw(UNINSTALL_KEY, name), value) << narrow(name);
     EXPECT_EQ(value_names(UNINSTALL_KEY).size(), entry.size());
 

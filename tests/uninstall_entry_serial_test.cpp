@@ -18,12 +18,6 @@ const std::vector<std::wstring> ELEVEN = {
     L"DisplayName",     L"DisplayVersion",       L"Publisher", L"Comments", L"DisplayIcon",  L"InstallLocation",
     L"UninstallString", L"QuietUninstallString", L"NoModify",  L"NoRepair", L"EstimatedSize"};
 
-std::uint64_t file_size(const std::wstring& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) throw std::runtime_error("no size");
-    return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
 std::wstring own_path() {
     wchar_t buffer[MAX_PATH];
     return std::wstring(buffer, GetModuleFileNameW(nullptr, buffer, MAX_PATH));
@@ -43,22 +37,7 @@ protected:
 TEST_F(UninstallEntryTest, WritesTheElevenValues) {
     const std::wstring f = temp / L"Mes jeux\\Vornel";  // no trailing backslash
     ASSERT_TRUE(register_uninstall_entry(f));
-    const std::wstring uninstaller = f + L"\\D\u00e9sinstaller Vornel.exe";
-    const std::uint32_t size =
-        static_cast<std::uint32_t>((file_size(own_path()) + payload_size() + app_icon().size()) >> 10);
-    const std::vector<std::pair<std::wstring, RawValue>> expected = {
-        {L"DisplayName", sz(L"Vornel")},
-        {L"DisplayVersion", sz(L"0.1.0")},
-        {L"Publisher", sz(L"Vornel")},
-        {L"Comments", sz(L"L'atelier pour cr\u00e9er ton metroidvania, sans code.")},
-        {L"DisplayIcon", sz(f + L"\\Vornel.ico")},
-        {L"InstallLocation", sz(f)},
-        {L"UninstallString", sz(L"\"" + uninstaller + L"\"")},
-        {L"QuietUninstallString", sz(L"\"" + uninstaller + L"\" --uninstall --silent")},
-        {L"NoModify", dword_value(1)},
-        {L"NoRepair", dword_value(1)},
-        {L"EstimatedSize", dword_value(size)},
-    };
+    const auto expected = expected_uninstall_entry(f, file_size(own_path()));
     for (const auto& [name, value] : expected) EXPECT_EQ(read_raw(UNINSTALL_KEY, name), value) << narrow(name);
     EXPECT_EQ(value_names(UNINSTALL_KEY), sorted(ELEVEN));
 }

@@ -11,20 +11,11 @@
 #include <vector>
 
 #include "support/test_support.h"
+#include "support/scripted_app.h"
 #include "ui/toolkit.h"
 
 namespace vornel::test {
 namespace {
-
-class Scripted : public tk::App {
-public:
-    explicit Scripted(std::function<void(tk::Context&, int)> script) : script_(std::move(script)) {}
-    void update(tk::Context& ctx) override { script_(ctx, ++frame_); }
-
-private:
-    std::function<void(tk::Context&, int)> script_;
-    int frame_ = 0;
-};
 
 constexpr int ROUND = 12;   // frames from one try to the next
 constexpr int ROUNDS = 10;  // tries before giving up

@@ -14,23 +14,11 @@
 
 #include "support/test_support.h"
 #include "support/window_support.h"
+#include "support/scripted_app.h"
 #include "ui/toolkit.h"
 
 namespace vornel::test {
 namespace {
-
-using Script = std::function<void(tk::Context&, int frame)>;
-
-class Scripted : public tk::App {
-public:
-    explicit Scripted(Script script) : script_(std::move(script)) {}
-    void update(tk::Context& ctx) override { script_(ctx, ++frame_); }
-    std::array<float, 4> clear_color(const tk::Visuals&) const override { return {0, 0, 0, 1}; }
-
-private:
-    Script script_;
-    int frame_ = 0;
-};
 
 std::string unique_title() {
     static int n = 0;
@@ -43,7 +31,9 @@ std::optional<tk::RunError> run_scripted(const std::string& title, Script script
     options.inner_size = {560, 380};
     options.resizable = false;
     options.maximize_button = false;
-    return tk::run_native(title, options, [&](tk::CreationContext&) { return std::make_unique<Scripted>(script); });
+    return tk::run_native(title, options, [&](tk::CreationContext&) {
+        return std::make_unique<Scripted>(script, std::array<float, 4>{0, 0, 0, 1});
+    });
 }
 
 HWND own_window(const std::string& title) { return FindWindowW(nullptr, widen(title).c_str()); }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include "common/text.h"
+
 namespace vornel {
 namespace {
 
@@ -76,74 +78,13 @@ static_assert(ASCII['A'].lower == 'a' && ASCII['A'].flags == CASED && ASCII['.']
 
 std::uint8_t flags_of(char32_t c) { return c < 128 ? ASCII[c].flags : case_flags(c); }
 
-// One code point of the text at i and its length in bytes. A byte that does
-// not start a well-formed sequence comes back as INVALID with length 1, so
-// that it can be copied through unchanged.
-constexpr char32_t INVALID = 0xFFFFFFFF;
-
-struct Decoded {
-    char32_t c;
-    std::size_t length;
-};
-
-Decoded decode_at(std::string_view s, std::size_t i) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) return {b0, 1};
-    std::size_t need = 0;
-    char32_t c = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        need = 1;
-        c = b0 & 0x1F;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        need = 2;
-        c = b0 & 0x0F;
-        if (b0 == 0xE0) lo = 0xA0;
-        if (b0 == 0xED) hi = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        need = 3;
-        c = b0 & 0x07;
-        if (b0 == 0xF0) lo = 0x90;
-        if (b0 == 0xF4) hi = 0x8F;
-    } else {
-        return {INVALID, 1};
-    }
-    if (s.size() - i - 1 < need) return {INVALID, 1};
-    for (std::size_t k = 1; k <= need; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if (b < lo || b > hi) return {INVALID, 1};
-        lo = 0x80;
-        hi = 0xBF;
-        c = (c << 6) | (b & 0x3F);
-    }
-    return {c, need + 1};
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // Whether a cased letter follows, past any case-ignorable characters, from
 // byte i on. A character that is both (a modifier letter such as U+02B0)
 // counts as the cased letter, as the Final_Sigma expression reads.
 bool cased_letter_follows(std::string_view s, std::size_t i) {
     while (i < s.size()) {
-        const Decoded d = decode_at(s, i);
-        const std::uint8_t flags = d.c == INVALID ? 0 : flags_of(d.c);
+        const Utf8Unit d = decode_utf8_at(s, i);
+        const std::uint8_t flags = d.valid ? flags_of(d.code) : 0;
         if (flags & CASED) return true;
         if (!(flags & CASE_IGNORABLE)) return false;
         i += d.length;
@@ -175,24 +116,24 @@ std::string to_lower(std::string_view utf8) {
             ++i;
             continue;
         }
-        const Decoded d = decode_at(utf8, i);
-        if (d.c == INVALID) {
-            out += utf8[i];
+        const Utf8Unit d = decode_utf8_at(utf8, i);
+        if (!d.valid) {
+            out.append(utf8.substr(i, d.length));  // ill-formed bytes go through unchanged
             cased_before = false;
-            ++i;
+            i += d.length;
             continue;
         }
-        if (d.c == CAPITAL_SIGMA) {
+        if (d.code == CAPITAL_SIGMA) {
             append_utf8(out, cased_before && !cased_letter_follows(utf8, i + d.length) ? FINAL_SIGMA : SMALL_SIGMA);
         } else if (const LowerMulti* multi = std::lower_bound(
-                       std::begin(LOWER_MULTI), std::end(LOWER_MULTI), d.c,
+                       std::begin(LOWER_MULTI), std::end(LOWER_MULTI), d.code,
                        [](const LowerMulti& e, char32_t v) { return e.code < v; });
-                   multi != std::end(LOWER_MULTI) && multi->code == d.c) {
+                   multi != std::end(LOWER_MULTI) && multi->code == d.code) {
             for (std::uint8_t k = 0; k < multi->count; ++k) append_utf8(out, multi->lower[k]);
         } else {
-            append_utf8(out, simple_lower(d.c));
+            append_utf8(out, simple_lower(d.code));
         }
-        const std::uint8_t flags = flags_of(d.c);
+        const std::uint8_t flags = flags_of(d.code);
         if (flags & CASED) {
             cased_before = true;
         } else if (!(flags & CASE_IGNORABLE)) {

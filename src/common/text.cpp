@@ -10,24 +10,6 @@ constexpr char32_t REPLACEMENT = 0xFFFD;
 bool is_high(wchar_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool is_low(wchar_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 void append_utf16(std::wstring& out, char32_t c) {
     if (c < 0x10000) {
         out += static_cast<wchar_t>(c);
@@ -36,42 +18,6 @@ void append_utf16(std::wstring& out, char32_t c) {
         out += static_cast<wchar_t>(0xD800 + (c >> 10));
         out += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
     }
-}
-
-// Decodes one scalar value at bytes[i]; advances i past it, or past the
-// maximal subpart of an ill-formed sequence (then the result is U+FFFD).
-char32_t next_utf8(std::string_view bytes, std::size_t& i) {
-    const auto b0 = static_cast<unsigned char>(bytes[i++]);
-    if (b0 < 0x80) return b0;
-    int need = 0;
-    char32_t c = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        need = 1;
-        c = b0 & 0x1F;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        need = 2;
-        c = b0 & 0x0F;
-        if (b0 == 0xE0) lo = 0xA0;
-        if (b0 == 0xED) hi = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        need = 3;
-        c = b0 & 0x07;
-        if (b0 == 0xF0) lo = 0x90;
-        if (b0 == 0xF4) hi = 0x8F;
-    } else {
-        return REPLACEMENT;
-    }
-    for (int k = 0; k < need; ++k) {
-        if (i >= bytes.size()) return REPLACEMENT;
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b < lo || b > hi) return REPLACEMENT;
-        lo = 0x80;
-        hi = 0xBF;
-        c = (c << 6) | (b & 0x3F);
-        ++i;
-    }
-    return c;
 }
 
 template <class Char>
@@ -93,6 +39,60 @@ std::basic_string<Char> fill_impl(std::basic_string_view<Char> pattern,
 
 }  // namespace
 
+void append_utf8(std::string& out, char32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+Utf8Unit decode_utf8_at(std::string_view bytes, std::size_t i) {
+    const std::size_t start = i;
+    const auto invalid = [&] { return Utf8Unit{REPLACEMENT, i - start, false}; };
+    const auto b0 = static_cast<unsigned char>(bytes[i++]);
+    if (b0 < 0x80) return {b0, 1, true};
+    int need = 0;
+    char32_t c = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        need = 1;
+        c = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        need = 2;
+        c = b0 & 0x0F;
+        if (b0 == 0xE0) lo = 0xA0;
+        if (b0 == 0xED) hi = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        need = 3;
+        c = b0 & 0x07;
+        if (b0 == 0xF0) lo = 0x90;
+        if (b0 == 0xF4) hi = 0x8F;
+    } else {
+        return invalid();
+    }
+    for (int k = 0; k < need; ++k) {
+        if (i >= bytes.size()) return invalid();
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < lo || b > hi) return invalid();
+        lo = 0x80;
+        hi = 0xBF;
+        c = (c << 6) | (b & 0x3F);
+        ++i;
+    }
+    return {c, i - start, true};
+}
+
 std::string to_utf8_lossy(std::wstring_view wide) {
     std::string out;
     out.reserve(wide.size());
@@ -113,7 +113,11 @@ std::string to_utf8_lossy(std::wstring_view wide) {
 std::wstring to_wide(std::string_view utf8) {
     std::wstring out;
     out.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size();) append_utf16(out, next_utf8(utf8, i));
+    for (std::size_t i = 0; i < utf8.size();) {
+        const Utf8Unit unit = decode_utf8_at(utf8, i);
+        append_utf16(out, unit.code);
+        i += unit.length;
+    }
     return out;
 }
 
@@ -134,7 +138,11 @@ bool is_valid_utf16(std::wstring_view wide) { return replace_unpaired_surrogates
 std::string decode_utf8_lossy(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size();) append_utf8(out, next_utf8(bytes, i));
+    for (std::size_t i = 0; i < bytes.size();) {
+        const Utf8Unit unit = decode_utf8_at(bytes, i);
+        append_utf8(out, unit.code);
+        i += unit.length;
+    }
     return out;
 }
 

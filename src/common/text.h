@@ -25,6 +25,17 @@ bool is_valid_utf16(std::wstring_view wide);
 // sequence becomes one U+FFFD, as the maximal-subpart rule says.
 std::string decode_utf8_lossy(std::string_view bytes);
 
+// One scalar value decoded at bytes[i] (i < bytes.size()). An ill-formed
+// sequence gives valid false and the length of its maximal subpart, at least 1.
+struct Utf8Unit {
+    char32_t code;
+    std::size_t length;
+    bool valid;
+};
+Utf8Unit decode_utf8_at(std::string_view bytes, std::size_t i);
+
+void append_utf8(std::string& out, char32_t code);
+
 // Number of Unicode scalar values in a valid UTF-8 text, and its first n of them.
 std::size_t count_code_points(std::string_view utf8);
 std::string first_code_points(std::string_view utf8, std::size_t n);

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "common/product.h"
+#include "engine/payload.h"
 #include "support/test_support.h"
 
 namespace vornel::test {
@@ -159,6 +160,25 @@ LRESULT CALLBACK AssocChangeWatcher::window_proc(HWND hwnd, UINT message, WPARAM
         return 0;
     }
     return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+std::vector<std::pair<std::wstring, RawValue>> expected_uninstall_entry(const std::wstring& folder,
+                                                                       std::uint64_t own_file_size) {
+    const std::wstring uninstaller = folder + L"\\D\u00e9sinstaller Vornel.exe";
+    const auto size = static_cast<std::uint32_t>((own_file_size + payload_size() + app_icon().size()) >> 10);
+    return {
+        {L"DisplayName", sz(L"Vornel")},
+        {L"DisplayVersion", sz(L"0.1.0")},
+        {L"Publisher", sz(L"Vornel")},
+        {L"Comments", sz(L"L'atelier pour cr\u00e9er ton metroidvania, sans code.")},
+        {L"DisplayIcon", sz(folder + L"\\Vornel.ico")},
+        {L"InstallLocation", sz(folder)},
+        {L"UninstallString", sz(L"\"" + uninstaller + L"\"")},
+        {L"QuietUninstallString", sz(L"\"" + uninstaller + L"\" --uninstall --silent")},
+        {L"NoModify", dword_value(1)},
+        {L"NoRepair", dword_value(1)},
+        {L"EstimatedSize", dword_value(size)},
+    };
 }
 
 }  // namespace vornel::test

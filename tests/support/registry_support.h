@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vornel::test {
@@ -32,6 +33,11 @@ std::vector<std::wstring> value_names(const std::wstring& key);  // sorted
 // What a REG_SZ of `text` holds: the UTF-16 units and one NUL.
 RawValue sz(const std::wstring& text);
 RawValue dword_value(std::uint32_t n);
+
+// The eleven values of the uninstall entry for `folder`, in their order, when
+// the program that registered it is `own_file_size` bytes long.
+std::vector<std::pair<std::wstring, RawValue>> expected_uninstall_entry(const std::wstring& folder,
+                                                                       std::uint64_t own_file_size);
 
 // Writes a value exactly as given (type and bytes), creating the key.
 void write_raw(const std::wstring& key, const std::wstring& name, const RawValue& value);

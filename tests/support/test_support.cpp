@@ -88,6 +88,12 @@ std::optional<std::string> read_file(const std::wstring& path) {
 
 bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+std::uint64_t file_size(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) throw std::runtime_error("no size");
+    return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
 bool is_dir(const std::wstring& path) {
     const DWORD a = GetFileAttributesW(path.c_str());
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
@@ -169,17 +175,13 @@ std::wstring environment_block(const std::map<std::wstring, std::optional<std::w
     return out;
 }
 
-namespace {
-
-void drain(HANDLE pipe, std::string* sink) {
+void drain_pipe(HANDLE pipe, std::string* sink) {
     char buffer[65536];
     DWORD got = 0;
     while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) sink->append(buffer, got);
 }
 
-}  // namespace
-
-ProcessResult run_process(const std::wstring& exe, const std::wstring& args, const RunOptions& options) {
+PipedChild start_piped(const std::wstring& exe, const std::wstring& args, const RunOptions& options) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE out_read, out_write, err_read, err_write;
     CreatePipe(&out_read, &out_write, &inherit, 0);
@@ -208,14 +210,21 @@ ProcessResult run_process(const std::wstring& exe, const std::wstring& args, con
     CloseHandle(out_write);
     CloseHandle(err_write);
     CloseHandle(null_in);
-    ProcessResult result;
     if (!started) {
         CloseHandle(out_read);
         CloseHandle(err_read);
         throw std::runtime_error("cannot start " + narrow(exe) + ": " + std::to_string(start_error));
     }
-    std::thread out_thread(drain, out_read, &result.out);
-    std::thread err_thread(drain, err_read, &result.err);
+    return {pi, out_read, err_read};
+}
+
+ProcessResult run_process(const std::wstring& exe, const std::wstring& args, const RunOptions& options) {
+    const PipedChild child = start_piped(exe, args, options);
+    const PROCESS_INFORMATION& pi = child.process;
+    const HANDLE out_read = child.out, err_read = child.err;
+    ProcessResult result;
+    std::thread out_thread(drain_pipe, out_read, &result.out);
+    std::thread err_thread(drain_pipe, err_read, &result.err);
     if (WaitForSingleObject(pi.hProcess, options.timeout_ms) != WAIT_OBJECT_0) {
         TerminateProcess(pi.hProcess, 99);
         WaitForSingleObject(pi.hProcess, INFINITE);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -43,6 +44,7 @@ bool exists(const std::wstring& path);
 // gives only their sizes, never their bytes).
 ::testing::AssertionResult same_content(const std::wstring& a, const std::wstring& b);
 bool is_dir(const std::wstring& path);
+std::uint64_t file_size(const std::wstring& path);  // throws when it cannot be read
 std::vector<std::wstring> list_dir(const std::wstring& path);  // names, sorted
 void make_dirs(const std::wstring& path);
 void copy_file(const std::wstring& from, const std::wstring& to);
@@ -67,12 +69,33 @@ struct RunOptions {
 // The current environment with `changes` applied, as CreateProcessW takes it.
 std::wstring environment_block(const std::map<std::wstring, std::optional<std::wstring>>& changes);
 
-// Starts `exe` with `args` (appended to the quoted program path), reads both
-// pipes to their end and waits for the exit code.
+// A child started with standard input from NUL and both outputs into pipes
+// whose reading ends are ours (the caller closes all four handles).
+struct PipedChild {
+    PROCESS_INFORMATION process;
+    HANDLE out;
+    HANDLE err;
+};
+// Starts `exe` with `args` (appended to the quoted program path); throws when
+// it cannot be started.
+PipedChild start_piped(const std::wstring& exe, const std::wstring& args, const RunOptions& options);
+// Reads a pipe to its end.
+void drain_pipe(HANDLE pipe, std::string* sink);
+
+// Starts `exe` with `args`, reads both pipes to their end and waits for the
+// exit code.
 ProcessResult run_process(const std::wstring& exe, const std::wstring& args, const RunOptions& options = {});
 
 // Quotes one argument by the C runtime's rules.
 std::wstring quote_arg(const std::wstring& arg);
+
+// The progress lines of a silent install with "--no-shortcuts --no-registry".
+inline const std::string FILES_ONLY_INSTALL_LINES =
+    "[  4 %] Préparation du dossier…\n"
+    "[ 12 %] Décompression de Vornel…\n"
+    "[ 35 %] Copie de Vornel…\n"
+    "[ 60 %] Création du programme de désinstallation…\n"
+    "[100 %] Terminé\n";
 
 std::string narrow(const std::wstring& wide);  // lossy UTF-8
 std::wstring widen(const std::string& utf8);

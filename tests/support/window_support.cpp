@@ -22,53 +22,16 @@ DisplayScaleLock::~DisplayScaleLock() {
     CloseHandle(mutex_);
 }
 
-namespace {
-
-void drain(HANDLE pipe, std::string* sink) {
-    char buffer[65536];
-    DWORD got = 0;
-    while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) sink->append(buffer, got);
-}
-
-}  // namespace
-
 ChildProcess::ChildProcess(const std::wstring& exe, const std::wstring& args, const RunOptions& options) {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE out_write = nullptr, err_write = nullptr;
-    CreatePipe(&out_, &out_write, &inherit, 0);
-    CreatePipe(&err_, &err_write, &inherit, 0);
-    SetHandleInformation(out_, HANDLE_FLAG_INHERIT, 0);
-    SetHandleInformation(err_, HANDLE_FLAG_INHERIT, 0);
-    HANDLE null_in =
-        CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = null_in;
-    si.hStdOutput = out_write;
-    si.hStdError = err_write;
-    PROCESS_INFORMATION pi{};
-    std::wstring command = quote_arg(exe);
-    if (!args.empty()) command += L" " + args;
-    std::wstring env;
-    if (!options.env.empty()) env = environment_block(options.env);
-    const BOOL started = CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, TRUE,
-                                        CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, env.empty() ? nullptr : env.data(),
-                                        options.cwd ? options.cwd->c_str() : nullptr, &si, &pi);
-    const DWORD start_error = GetLastError();
-    CloseHandle(out_write);
-    CloseHandle(err_write);
-    CloseHandle(null_in);
-    if (!started) {
-        CloseHandle(out_);
-        CloseHandle(err_);
-        throw std::runtime_error("cannot start " + narrow(exe) + ": " + std::to_string(start_error));
-    }
+    const PipedChild child = start_piped(exe, args, options);
+    const PROCESS_INFORMATION& pi = child.process;
+    out_ = child.out;
+    err_ = child.err;
     CloseHandle(pi.hThread);
     process_ = pi.hProcess;
     pid_ = pi.dwProcessId;
-    out_thread_ = std::thread(drain, out_, &out_text_);
-    err_thread_ = std::thread(drain, err_, &err_text_);
+    out_thread_ = std::thread(drain_pipe, out_, &out_text_);
+    err_thread_ = std::thread(drain_pipe, err_, &err_text_);
 }
 
 ChildProcess::~ChildProcess() {
