@@ -14,12 +14,20 @@ start_wine() {
   local own=""
   if [ -n "${use_own_display:-}" ] && [ -n "${DISPLAY:-}" ]; then own=1; fi
   if [ -z "$own" ]; then
-    local n=90
-    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    # Xvfb picks a free display itself and writes its number to the pipe:
+    # probing lock files races with other runs on the same machine.
+    local fifo n=""
+    fifo="$(mktemp -u "${TMPDIR:-/tmp}/vornel-xvfb.XXXXXX")"
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
     xvfb_pid=$!
+    read -r -t 20 n <"$fifo" || true
+    rm -f "$fifo"
+    if [ -z "$n" ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
+      echo "Xvfb did not start: no display for the window tests" >&2
+      return 1
+    fi
     export DISPLAY=":$n"
-    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
   fi
   rm -rf "$WINEPREFIX"
   mkdir -p "$WINEPREFIX"
