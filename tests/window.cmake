@@ -1,6 +1,6 @@
 # What the window tests need beyond the test programs: pictures decoded with
 # stb_image, and the helper programs and libraries they run.
-target_include_directories(vornel_test_support SYSTEM PRIVATE /usr/include/stb)
+target_include_directories(vornel_test_support SYSTEM PRIVATE "${VORNEL_STB_DIR}")
 
 # Libraries named like system ones, each leaving a mark when loaded; they are
 # copied beside a copy of the installer to show that none is taken from there.

@@ -10,6 +10,7 @@ build_dir="$(realpath -m "${1:-$here/build}")"
 "$here/tools/build.sh" "$build_dir"
 
 use_own_display=1  # the user's screen when there is one, else Xvfb
+wine_prefix=wineprefix-run  # a test run on the same build keeps its own
 . "$here/tools/wine-env.sh"
 trap stop_wine EXIT
 start_wine

@@ -11,7 +11,7 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
   binutils-mingw-w64-x86-64 libz-mingw-w64-dev libstb-dev
   wine wine64 xvfb xauth xdotool x11-utils
-  cmake ninja-build dpkg-dev unicode-data fonts-inter python3 time googletest
+  cmake ninja-build dpkg-dev fonts-inter python3 time googletest
 )
 
 sudo_cmd=()
@@ -24,16 +24,54 @@ for p in "${packages[@]}"; do
   fi
 done
 
-src_list=/etc/apt/sources.list.d/debian-src.sources
+# Dear ImGui comes from Debian's source package, so apt needs source entries.
+# When the machine has none, they are derived from its own binary entries
+# (same archives, suites, components and keyring), which keeps the setup
+# working behind a mirror and on the next release.
+sources_d=/etc/apt/sources.list.d
+deb822_entries() {
+  local f
+  for f in "$sources_d"/*.sources; do
+    [ -f "$f" ] || continue
+    awk '
+      function flush() {
+        if (types ~ /(^|[ \t])deb([ \t]|$)/ && enabled != "no" && uris != "") {
+          print "Types: deb-src"; print "URIs: " uris; print "Suites: " suites
+          if (comps != "") print "Components: " comps
+          if (signed != "") print "Signed-By: " signed
+          print ""
+        }
+        types = uris = suites = comps = signed = enabled = key = ""
+      }
+      /^#/ { next }
+      /^[ \t]*$/ { flush(); next }
+      /^[ \t]/ { if (key == "signed-by") signed = signed "\n" $0; next }
+      /^[A-Za-z-]+:/ {
+        key = tolower(substr($0, 1, index($0, ":") - 1)); val = substr($0, index($0, ":") + 1)
+        gsub(/^[ \t]+|[ \t]+$/, "", val)
+        if (key == "types") types = val; else if (key == "uris") uris = val
+        else if (key == "suites") suites = val; else if (key == "components") comps = val
+        else if (key == "signed-by") signed = val; else if (key == "enabled") enabled = tolower(val)
+      }
+      END { flush() }' "$f"
+  done
+}
+one_line_entries() {
+  local f
+  for f in /etc/apt/sources.list "$sources_d"/*.list; do
+    [ -f "$f" ] && sed -n 's/^[ \t]*deb[ \t]/deb-src /p' "$f"
+  done
+}
 need_update=0
-if [ ! -f "$src_list" ]; then
-  "${sudo_cmd[@]}" tee "$src_list" >/dev/null <<'SRC'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
+if ! grep -Eqs '^[[:space:]]*deb-src[[:space:]]|^Types:.*deb-src' /etc/apt/sources.list "$sources_d"/*.list "$sources_d"/*.sources; then
+  entries="$(deb822_entries)"
+  if [ -n "$entries" ]; then
+    printf '%s\n' "$entries" | "${sudo_cmd[@]}" tee "$sources_d/vornel-src.sources" >/dev/null
+  fi
+  entries="$(one_line_entries)"
+  if [ -n "$entries" ]; then
+    printf '%s\n' "$entries" | "${sudo_cmd[@]}" tee "$sources_d/vornel-src.list" >/dev/null
+  fi
   need_update=1
 fi
 

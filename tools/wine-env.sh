@@ -1,11 +1,13 @@
 # Sourced by the scripts that run programs under Wine: a fresh prefix inside
 # the build folder, Xvfb started before the prefix's one persistent wineserver.
-# Expects $build_dir; defines start_wine and stop_wine.
+# Expects $build_dir, and $wine_prefix when the caller needs a prefix of its
+# own (tools/run.sh beside a test run on the same build folder); defines
+# start_wine and stop_wine.
 
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
-export WINEPREFIX="$build_dir/wineprefix"
+export WINEPREFIX="$build_dir/${wine_prefix:-wineprefix}"
 
 xvfb_pid=""
 
