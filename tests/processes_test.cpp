@@ -30,7 +30,8 @@ private:
 };
 
 TEST(SelfDeleteArguments, TemplateWithEachPathTakenLiterally) {
-    const std::wstring head = LR"(/d /s /c "ping 127.0.0.1 -n 3 >nul & del /f /q ")";
+    const std::wstring head = LR"(/d /s /c "")";
+    const std::wstring after_ping = LR"(" 127.0.0.1 -n 3 >nul & del /f /q ")";
     const std::wstring middle = LR"(" >nul 2>&1 & rmdir ")";
     const std::wstring tail = LR"(" >nul 2>&1")";
     struct {
@@ -53,9 +54,11 @@ TEST(SelfDeleteArguments, TemplateWithEachPathTakenLiterally) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(narrow(c.dir) + (c.delayed_expansion ? " (delayed expansion)" : ""));
-        // The copy's path is the folder's with one more name: written the same way.
-        EXPECT_EQ(self_delete_arguments(c.dir + L"\\" + UNINSTALLER, c.dir, c.delayed_expansion),
-                  head + c.written + L"\\" + UNINSTALLER + middle + c.written + tail);
+        // The copy's path is the folder's with one more name, and so is the
+        // ping of a system folder inside it: each written the same way.
+        const std::wstring ping = L"\\System32\\ping.exe";
+        EXPECT_EQ(self_delete_arguments(c.dir + ping, c.dir + L"\\" + UNINSTALLER, c.dir, c.delayed_expansion),
+                  head + c.written + ping + after_ping + c.written + L"\\" + UNINSTALLER + middle + c.written + tail);
     }
 }
 
@@ -123,6 +126,67 @@ TEST(ScheduleSelfDelete, DeletesTheCopyAndTheEmptiedFolderUnderTheirOwnPathsOnly
         }
         EXPECT_EQ(list_dir(run.parent.path()), expected);
         for (const auto& d : c.decoys) EXPECT_EQ(read_file(run.parent / d + L"\\" + UNINSTALLER), "leurre") << narrow(d);
+    }
+}
+
+TEST(ScheduleSelfDelete, APingPlantedWhereTheInterpreterLooksNeverRuns) {
+    // A bare "ping" would be looked for in the interpreter's working folder,
+    // the temporary folder, before the system folder. The planted programs
+    // leave a trace when they start: the stand-in PowerShell writes its
+    // program.txt into VORNEL_FAKE_PS_RECORD, a batch file its own line.
+    enum Where { TemporaryFolder, InstallFolder };
+    struct Case {
+        Where where;
+        std::wstring name;
+    };
+    const Case cases[] = {
+        {TemporaryFolder, L"ping.exe"}, {TemporaryFolder, L"ping.com"}, {TemporaryFolder, L"ping.bat"},
+        {TemporaryFolder, L"ping.cmd"}, {InstallFolder, L"ping.exe"},   {InstallFolder, L"ping.com"},
+        {InstallFolder, L"ping.bat"},   {InstallFolder, L"ping.cmd"},
+    };
+    struct Scheduled {
+        TempDir temporary;  // the temporary folder of the scheduling process
+        TempDir parent;
+        TempDir traces;
+        std::wstring dir;
+        std::wstring planted;
+    };
+    std::vector<std::unique_ptr<Scheduled>> runs;
+    for (const Case& c : cases) {
+        auto run = std::make_unique<Scheduled>();
+        run->dir = run->parent / L"Vornel";
+        make_dirs(run->dir);
+        write_file(run->dir + L"\\" + UNINSTALLER, "copie");
+        run->planted = (c.where == TemporaryFolder ? run->temporary.path() : run->dir) + L"\\" + c.name;
+        if (c.name.ends_with(L".bat") || c.name.ends_with(L".cmd"))
+            write_file(run->planted, "@echo ran>\"" + narrow(run->traces / L"batch.txt") + "\"\r\n");
+        else
+            copy_file(build_path(L"fake_powershell\\powershell.exe"), run->planted);
+        const ScopedEnvVar tmp(L"TMP", run->temporary.path());
+        const ScopedEnvVar temp(L"TEMP", run->temporary.path());
+        const ScopedEnvVar record(L"VORNEL_FAKE_PS_RECORD", run->traces.path());
+        schedule_self_delete(run->dir + L"\\" + UNINSTALLER, run->dir);
+        runs.push_back(std::move(run));
+    }
+    const bool all_done = wait_until([&] {
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            if (exists(runs[i]->dir + L"\\" + UNINSTALLER)) return false;
+            if (cases[i].where == TemporaryFolder && exists(runs[i]->dir)) return false;
+        }
+        return true;
+    });
+    EXPECT_TRUE(all_done) << "not everything went within 15 s";
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const Case& c = cases[i];
+        const Scheduled& run = *runs[i];
+        SCOPED_TRACE(narrow(c.name) + (c.where == TemporaryFolder ? " in the temporary folder" : " in the install folder"));
+        EXPECT_EQ(list_dir(run.traces.path()), std::vector<std::wstring>{}) << "the planted program ran";
+        EXPECT_TRUE(exists(run.planted));
+        if (c.where == InstallFolder) {
+            EXPECT_EQ(list_dir(run.dir), std::vector<std::wstring>{c.name}) << "a file of the user's keeps the folder";
+        } else {
+            EXPECT_FALSE(exists(run.dir));
+        }
     }
 }
 

@@ -73,6 +73,52 @@ TEST(UninstallerCopy, RemovesItselfAndTheEmptiedFolderAfterItHasEnded) {
     }
 }
 
+TEST(UninstallerCopy, APingPlantedWhereTheInterpreterLooksNeverRuns) {
+    // Each kind of program that a bare "ping" would find, planted in the
+    // copy's temporary folder (the interpreter's working folder) or beside
+    // the copy. Each leaves a trace if it starts: the stand-in PowerShell
+    // writes its program.txt into VORNEL_FAKE_PS_RECORD, a batch file a line.
+    const Names planted = {L"ping.bat", L"ping.cmd", L"ping.com", L"ping.exe"};
+    for (const bool beside_the_copy : {false, true}) {
+        SCOPED_TRACE(beside_the_copy ? "planted in the install folder" : "planted in the temporary folder");
+        TempDir temp;
+        TempDir temporary;
+        TempDir traces;
+        const std::wstring dir = temp / L"Programs\\Vornel";
+        ASSERT_NO_FATAL_FAILURE(install(dir));
+        const std::wstring folder = beside_the_copy ? dir : temporary.path();
+        for (const auto& name : planted) {
+            if (name.ends_with(L".bat") || name.ends_with(L".cmd"))
+                write_file(folder + L"\\" + name, "@echo ran>\"" + narrow(traces / name) + ".txt\"\r\n");
+            else
+                copy_file(build_path(L"fake_powershell\\powershell.exe"), folder + L"\\" + name);
+        }
+        const std::wstring copy = dir + L"\\" + UNINSTALLER;
+
+        Names at_exit;
+        RunOptions options;
+        options.env[L"TMP"] = temporary.path();
+        options.env[L"TEMP"] = temporary.path();
+        options.env[L"VORNEL_FAKE_PS_RECORD"] = traces.path();
+        options.at_exit = [&] { at_exit = list_dir(dir); };
+        const ProcessResult run = run_process(copy, L"--uninstall --silent " + FLAGS_OFF, options);
+        EXPECT_EQ(run.exit_code, 0u) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, STEPS_FLAGS_OFF + "Vornel a \u00e9t\u00e9 d\u00e9sinstall\u00e9 de " + narrow(dir) + "\n");
+        Names expected_at_exit = beside_the_copy ? planted : Names{};
+        expected_at_exit.insert(expected_at_exit.begin(), UNINSTALLER);
+        EXPECT_EQ(at_exit, expected_at_exit) << "the copy outlives its own process";
+
+        const bool gone = wait_until([&] { return !exists(copy) && (beside_the_copy || !exists(dir)); });
+        EXPECT_TRUE(gone) << "still there after 15 s";
+        if (beside_the_copy) {
+            EXPECT_EQ(list_dir(dir), planted) << "files of the user's keep the folder";
+        }
+        EXPECT_EQ(list_dir(traces.path()), Names{}) << "a planted program ran";
+        for (const auto& name : planted) EXPECT_TRUE(exists(folder + L"\\" + name)) << narrow(name);
+    }
+}
+
 TEST(UninstallByInstaller, CopyAndFolderGoAtOnce) {
     TempDir temp;
     const std::wstring dir = temp / L"Programs\\Vornel";

@@ -14,8 +14,11 @@
 namespace vornel {
 namespace {
 
+// The wait is the system's own ping, by its full path: a bare "ping" is looked
+// for first in the interpreter's working folder (the user's temporary
+// folder), where any download may have left a ping.exe, .com, .bat or .cmd.
 constexpr std::wstring_view SELF_DELETE_TEMPLATE =
-    LR"(/d /s /c "ping 127.0.0.1 -n 3 >nul & del /f /q "{}" >nul 2>&1 & rmdir "{}" >nul 2>&1")";
+    LR"(/d /s /c ""{}" 127.0.0.1 -n 3 >nul & del /f /q "{}" >nul 2>&1 & rmdir "{}" >nul 2>&1")";
 
 // A path as cmd.exe must read it inside the template's double quotes.
 //
@@ -25,7 +28,7 @@ constexpr std::wstring_view SELF_DELETE_TEMPLATE =
 // look up start with two double quotes, which no environment holds; del and
 // rmdir drop the quotes from a file name, and every other character stays
 // quoted. (Taking names out of the interpreter's environment instead would
-// break on %PATH%: ping would no longer be found, and the wait would be lost.)
+// break on %SystemRoot%, which ping itself needs.)
 //
 // Exclamation mark: only with delayed expansion on does it mean anything. Then
 // the interpreter reads a caret before any character of an argument holding
@@ -78,8 +81,10 @@ std::wstring temp_folder() {
 
 }  // namespace
 
-std::wstring self_delete_arguments(const std::wstring& uninstaller, const std::wstring& dir, bool delayed_expansion) {
-    return fill(SELF_DELETE_TEMPLATE, {cmd_literal(replace_unpaired_surrogates(uninstaller), delayed_expansion),
+std::wstring self_delete_arguments(const std::wstring& ping, const std::wstring& uninstaller, const std::wstring& dir,
+                                  bool delayed_expansion) {
+    return fill(SELF_DELETE_TEMPLATE, {cmd_literal(replace_unpaired_surrogates(ping), delayed_expansion),
+                                       cmd_literal(replace_unpaired_surrogates(uninstaller), delayed_expansion),
                                        cmd_literal(replace_unpaired_surrogates(dir), delayed_expansion)});
 }
 
@@ -89,11 +94,12 @@ void schedule_self_delete(const std::wstring& uninstaller, const std::wstring& d
     const std::wstring system = system_folder();
     if (system.empty()) return;  // no interpreter to start: the copy and the folder stay
     const std::wstring interpreter = join_path(system, L"cmd.exe");
+    const std::wstring ping = join_path(system, L"ping.exe");
     // Not the install folder: the interpreter's own working folder could never be removed.
     const std::wstring working_folder = temp_folder();
     if (working_folder.empty()) return;
     std::wstring command_line =
-        L"cmd.exe " + self_delete_arguments(uninstaller, dir, delayed_expansion_enabled());
+        L"cmd.exe " + self_delete_arguments(ping, uninstaller, dir, delayed_expansion_enabled());
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
