@@ -86,8 +86,10 @@ TEST_F(AssociationTest, RemoveTouchesOnlyWhatNamesThisFolder) {
     const Case cases[] = {
         {"our command", command_for(F), Ours, true, true, true},
         {"our command in upper case", upper, Ours, true, true, true},
-        {"our executable inside a longer command", L"cmd /c \"" + F + L"\\Vornel.exe\" \"%1\"", Ours, true, true,
-         true},
+        // The program started is another one: whatever its arguments name, not ours.
+        {"our executable as another program's argument", L"cmd /c \"" + F + L"\\Vornel.exe\" \"%1\"", Ours, false,
+         false, false},
+        {"our executable unquoted", F + L"\\Vornel.exe %1", Ours, false, false, false},
         {"another folder's command", command_for(OTHER), Ours, false, false, false},
         {"a command naming the folder but not Vornel.exe", L"\"" + F + L"\\Autre.exe\" \"%1\"", Ours, false, false,
          false},
@@ -118,6 +120,63 @@ TEST_F(AssociationTest, RemoveTouchesOnlyWhatNamesThisFolder) {
         }
         EXPECT_EQ(watcher.count(), before + (c.notified ? 1 : 0));
     }
+}
+
+// Ours means the command starts the very file of this folder, however either
+// side spells it; real folders, so that spellings of one file can be told.
+TEST_F(AssociationTest, RemoveComparesTheFileTheCommandStarts) {
+    TempDir temp;
+    const std::wstring real = temp / L"A\\u\\real\\Vornel";
+    const std::wstring other = temp / L"B\\u\\real\\Vornel";
+    for (const auto& dir : {real, other}) {
+        make_dirs(dir);
+        write_file(dir + L"\\Vornel.exe", "MZ");
+    }
+    std::wstring upper = real;
+    CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+    struct Case {
+        const char* what;
+        std::wstring stored;  // the folder whose Vornel.exe the registered command starts
+        std::wstring dir;     // the folder given to the removal
+        std::wstring cwd;     // the current folder meanwhile
+        bool removed;
+    };
+    const Case cases[] = {
+        {"this folder", real, real, temp.path(), true},
+        {"this folder in other letter case", real, upper, temp.path(), true},
+        {"this folder in its \\\\?\\ form", real, L"\\\\?\\" + real, temp.path(), true},
+        {"registered in its \\\\?\\ form", L"\\\\?\\" + real, real, temp.path(), true},
+        {"this folder with a trailing backslash", real, real + L"\\", temp.path(), true},
+        {"this folder, relative to the current folder", real, L"real\\Vornel", temp / L"A\\u", true},
+        {"a relative folder that names another one from the current folder", real, L"u\\real\\Vornel",
+         temp / L"B", false},
+        {"a relative folder that the registered path ends with, naming nothing here", real, L"real\\Vornel",
+         temp.path(), false},
+        {"another folder's association", other, real, temp.path(), false},
+    };
+    wchar_t saved[MAX_PATH];
+    ASSERT_NE(GetCurrentDirectoryW(MAX_PATH, saved), 0u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        delete_tree(CLASSES_EXTENSION_KEY);
+        delete_tree(CLASSES_TYPE_KEY);
+        write_sz(CLASSES_EXTENSION_KEY, L"", L"Vornel.Projet");
+        write_sz(CLASSES_TYPE_KEY, L"", L"Projet Vornel");
+        write_sz(CLASSES_COMMAND_KEY, L"", command_for(c.stored));
+        const int before = watcher.count();
+        ASSERT_TRUE(SetCurrentDirectoryW(c.cwd.c_str()));
+        const Status status = remove_association_if_ours(c.dir);
+        SetCurrentDirectoryW(saved);
+        ASSERT_TRUE(status);
+        EXPECT_EQ(key_exists(CLASSES_TYPE_KEY), !c.removed);
+        EXPECT_EQ(key_exists(CLASSES_EXTENSION_KEY), !c.removed);
+        if (!c.removed) {
+            EXPECT_EQ(read_raw(CLASSES_COMMAND_KEY, L""), sz(command_for(c.stored))) << "left as it was";
+        }
+        EXPECT_EQ(watcher.count(), before + (c.removed ? 1 : 0));
+    }
+    EXPECT_EQ(read_file(real + L"\\Vornel.exe"), "MZ");
+    EXPECT_EQ(read_file(other + L"\\Vornel.exe"), "MZ");
 }
 
 TEST_F(AssociationTest, AFolderWithAnUnpairedSurrogateIsWrittenAndRecognised) {

@@ -118,6 +118,40 @@ TEST_F(RegisteredUninstallTest, AnotherFoldersAssociationStays) {
     EXPECT_EQ(read_raw(CLASSES_EXTENSION_KEY, L""), sz(L"Vornel.Projet"));
 }
 
+TEST_F(RegisteredUninstallTest, ThisFolderInItsExtendedFormTakesItsRegistrationWithIt) {
+    register_folder(dir, dir);
+    options.dir = L"\\\\?\\" + dir;
+    const auto result = uninstall();
+    ASSERT_TRUE(result.ok()) << result.error().text;
+    EXPECT_EQ(result.value().warnings, std::vector<std::string>{});
+    EXPECT_FALSE(key_exists(UNINSTALL_KEY));
+    EXPECT_FALSE(key_exists(CLASSES_TYPE_KEY)) << "no association left to a deleted Vornel.exe";
+    EXPECT_FALSE(key_exists(CLASSES_EXTENSION_KEY));
+    EXPECT_FALSE(exists(dir));
+}
+
+TEST_F(RegisteredUninstallTest, ARelativeFolderLeavesTheInstallationWhosePathEndsWithItAlone) {
+    // The registered installation lives in Autre\Vornel; the folder uninstalled
+    // is Vornel relative to Programs, the current folder.
+    const std::wstring other = temp / L"Autre\\Vornel";
+    make_dirs(other);
+    for (const auto& name : INSTALLED) write_file(other + L"\\" + name, "autre");
+    register_folder(other, other);
+    options.dir = L"Vornel";
+    wchar_t saved[MAX_PATH];
+    ASSERT_NE(GetCurrentDirectoryW(MAX_PATH, saved), 0u);
+    ASSERT_TRUE(SetCurrentDirectoryW((temp / L"Programs").c_str()));
+    const auto result = uninstall();
+    SetCurrentDirectoryW(saved);
+    ASSERT_TRUE(result.ok()) << result.error().text;
+    EXPECT_EQ(result.value().warnings, std::vector<std::string>{});
+    EXPECT_FALSE(exists(dir));
+    EXPECT_EQ(read_raw(UNINSTALL_KEY, L"InstallLocation"), sz(other));
+    EXPECT_EQ(read_raw(CLASSES_COMMAND_KEY, L""), sz(L"\"" + other + L"\\Vornel.exe\" \"%1\""));
+    EXPECT_EQ(read_raw(CLASSES_EXTENSION_KEY, L""), sz(L"Vornel.Projet"));
+    EXPECT_EQ(list_dir(other), INSTALLED);
+}
+
 TEST_F(RegisteredUninstallTest, WithoutRegistrationNothingIsReadOrChanged) {
     register_folder(dir, dir);
     options.register_ = false;

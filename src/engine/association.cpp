@@ -1,9 +1,12 @@
 #include "engine/association.h"
 
-#include "common/lowercase.h"
+#include <optional>
+#include <string_view>
+
 #include "common/product.h"
 #include "common/text.h"
 #include "common/winpath.h"
+#include "engine/paths.h"
 #include "engine/registry.h"
 
 namespace vornel {
@@ -20,6 +23,15 @@ const std::wstring TYPE_NAME = L"Vornel.Projet";
 const std::wstring TYPE_DESCRIPTION = L"Projet Vornel";
 
 std::wstring exe_text(const std::wstring& dir) { return replace_unpaired_surrogates(join_path(dir, APP_EXE_NAME)); }
+
+// The program that an open command starts: its first element, between double
+// quotes, as the install writes it; none for any other form.
+std::optional<std::wstring> command_program(std::wstring_view command) {
+    if (command.empty() || command.front() != L'"') return std::nullopt;
+    const auto end = command.find(L'"', 1);
+    if (end == std::wstring_view::npos) return std::nullopt;
+    return std::wstring(command.substr(1, end - 1));
+}
 
 Status set_one(const std::wstring& key, std::wstring name, std::wstring text) {
     return reg_set_values(key, {RegValue{std::move(name), RegValue::Str{std::move(text)}}});
@@ -45,9 +57,12 @@ Status register_file_association(const std::wstring& dir) {
 Status remove_association_if_ours(const std::wstring& dir) {
     const auto command = reg_get_string(COMMAND_KEY, std::nullopt);
     if (!command) return {};
-    // Another installation's association names its own Vornel.exe: left alone.
-    const std::string ours = to_lower(to_utf8_lossy(exe_text(dir)));
-    if (to_lower(to_utf8_lossy(*command)).find(ours) == std::string::npos) return {};
+    // Ours only when the command starts this very file. A text test would take
+    // a relative or partial folder for any folder whose path ends with it, and
+    // miss this one written in its \\?\ form. Another installation's
+    // association names its own Vornel.exe: left alone.
+    const auto program = command_program(*command);
+    if (!program || !paths_equal(*program, join_path(dir, APP_EXE_NAME))) return {};
 
     if (auto s = reg_delete_tree(TYPE_KEY); !s) return s;
     // The extension key is ours only while it still names our type exactly;
