@@ -135,6 +135,40 @@ TEST(InstallDirNormalisation, SlashesBecomeBackslashesAndTrailingOnesGo) {
     EXPECT_EQ(normalize_install_dir(std::wstring(L"C:\\a") + wchar_t(0xD800)), L"C:\\a\uFFFD");
 }
 
+TEST(InstallDirChoice, TheFolderIsMadeAbsoluteFromTheCurrentOne) {
+    TempDir temp;
+    make_dirs(temp / L"cwd");
+    const std::wstring cwd = temp / L"cwd";
+    const std::wstring drive = cwd.substr(0, 2);
+    struct {
+        std::wstring dir;
+        std::wstring expected;
+    } cases[] = {
+        {L"sub\\Vornel", cwd + L"\\sub\\Vornel"},
+        {L"sub/Vornel/", cwd + L"\\sub\\Vornel"},
+        {L".", cwd},
+        {L"..\\Vornel", temp / L"Vornel"},
+        {L"a\\..\\Vornel", cwd + L"\\Vornel"},
+        {L"--silent", cwd + L"\\--silent"},
+        {L"\\Jeux\\Vornel", drive + L"\\Jeux\\Vornel"},  // the current drive's root
+        {L"C:\\Jeux\\Vornel", L"C:\\Jeux\\Vornel"},
+        // Roots and drives stay what the install refuses; "C:" is not drive C's current folder.
+        {L"C:\\x\\..", L"C:"},
+        {L"C:\\x\\..\\", L"C:"},
+        {L"C:\\", L"C:"},
+        {L"C:", L"C:"},
+        {L"\\", L""},
+    };
+    wchar_t saved[MAX_PATH];
+    ASSERT_NE(GetCurrentDirectoryW(MAX_PATH, saved), 0u);
+    ASSERT_TRUE(SetCurrentDirectoryW(cwd.c_str()));
+    for (const auto& c : cases) {
+        CommandLine command = parse_command_line({L"p", L"--dir", c.dir}, "vornel-installateur");
+        EXPECT_EQ(choose_install_dir(command, "vornel-installateur", std::nullopt), c.expected) << narrow(c.dir);
+    }
+    SetCurrentDirectoryW(saved);
+}
+
 TEST(ConsoleProgress, PercentRoundedHalfToEvenInAFieldOfThree) {
     struct {
         float fraction;

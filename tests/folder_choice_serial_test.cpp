@@ -49,6 +49,19 @@ TEST(FolderChoice, RuleTwoTakesTheUninstallerCopysOwnFolder) {
     }
 }
 
+TEST(FolderChoice, AnEmptyLocalAppDataGivesTheDefaultFolderUnderTheCurrentOne) {
+    ProductKeysCleared cleared;
+    TempDir temp;
+    RunOptions options;
+    options.env[L"LOCALAPPDATA"] = L"";
+    options.cwd = temp.path();
+    const ProcessResult run = run_process(installer_exe(), L"--no-registry --silent --no-shortcuts", options);
+    const std::wstring dir = temp / L"Programs\\Vornel";
+    EXPECT_EQ(run.exit_code, 0u) << run.err;
+    EXPECT_EQ(run.out, FILES_ONLY_INSTALL_LINES + "Vornel 0.1.0 est installé dans " + narrow(dir) + "\n");
+    EXPECT_TRUE(exists(dir + L"\\Vornel.exe"));
+}
+
 TEST(FolderChoice, WithoutDirTheDefaultFolderUnderLocalAppData) {
     ProductKeysCleared cleared;
     TempDir temp;

@@ -62,6 +62,7 @@ TEST(SilentInstall, FailuresGiveOneErrorLineAndExitCodeOne) {
         {L"", "Choisis un dossier d'installation valide."},
         {L"C:\\", "Choisis un dossier d'installation valide."},
         {L"\\", "Choisis un dossier d'installation valide."},
+        {L"C:\\Vornel\\..", "Choisis un dossier d'installation valide."},  // the root, once resolved
         {temp / L"un-fichier", "Impossible de créer le dossier d'installation (" + os_error_text(183) + ")."},
         {temp / L"a|b\\Vornel", "Impossible de créer le dossier d'installation (" + os_error_text(123) + ")."},
     };
@@ -72,6 +73,7 @@ TEST(SilentInstall, FailuresGiveOneErrorLineAndExitCodeOne) {
         EXPECT_EQ(run.out, "[  4 %] Préparation du dossier…\n") << narrow(c.dir);
     }
     EXPECT_EQ(read_file(temp / L"un-fichier"), "à garder");
+    EXPECT_FALSE(exists(L"C:\\Vornel.exe"));
 }
 
 TEST(SilentUninstall, ABareDriveOrRootIsNeverTakenForTheFolder) {
@@ -79,7 +81,7 @@ TEST(SilentUninstall, ABareDriveOrRootIsNeverTakenForTheFolder) {
     struct {
         const wchar_t* dir;
         const char* shown;
-    } cases[] = {{L"C:\\", "C:"}, {L"C:", "C:"}, {L"\\", ""}};
+    } cases[] = {{L"C:\\", "C:"}, {L"C:", "C:"}, {L"\\", ""}, {L"C:\\Vornel\\..", "C:"}};
     for (const auto& c : cases) {
         const ProcessResult run = run_process(
             installer_exe(), L"--uninstall --silent --no-shortcuts --no-registry --dir " + quote_arg(c.dir));
@@ -87,6 +89,19 @@ TEST(SilentUninstall, ABareDriveOrRootIsNeverTakenForTheFolder) {
         EXPECT_EQ(run.err, std::string("erreur : Vornel n'est pas installé dans « ") + c.shown + " ».\n");
         EXPECT_EQ(run.out, "[ 10 %] Vérification…\n");
     }
+}
+
+TEST(SilentInstall, ARelativeDirIsTheFolderUnderTheCurrentOne) {
+    TempDir temp;
+    RunOptions options;
+    options.cwd = temp.path();
+    const ProcessResult run =
+        run_process(installer_exe(), L"--silent --no-shortcuts --no-registry --dir Jeux\\..\\Vornel", options);
+    const std::wstring dir = temp / L"Vornel";
+    EXPECT_EQ(run.exit_code, 0u) << run.err;
+    EXPECT_EQ(run.out, FILES_ONLY_INSTALL_LINES + "Vornel 0.1.0 est installé dans " + narrow(dir) + "\n");
+    EXPECT_EQ(list_dir(temp.path()), std::vector<std::wstring>{L"Vornel"});
+    EXPECT_TRUE(same_content(dir + L"\\Vornel.exe", standin_exe()));
 }
 
 TEST(SilentInstall, RefusesWhileTheApplicationRunsFromTheFolder) {

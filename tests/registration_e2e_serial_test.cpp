@@ -53,6 +53,32 @@ TEST_F(RegistrationTest, ASilentInstallWritesTheEntryAndTheAssociation) {
     EXPECT_EQ(read_raw(CLASSES_COMMAND_KEY, L""), sz(L"\"" + f + L"\\Vornel.exe\" \"%1\""));
 }
 
+TEST_F(RegistrationTest, ARelativeDirIsWrittenEverywhereAsTheAbsoluteFolder) {
+    // "sub\Vornel" from the case's folder, shortcuts made by the stand-in
+    // PowerShell as marker files under a root of the case's own.
+    const std::wstring f = temp / L"sub\\Vornel";
+    const std::wstring root = temp / L"Raccourcis";
+    RunOptions options;
+    options.cwd = temp.path();
+    options.env[L"VORNEL_FAKE_PS_ACT"] = L"1";
+    const ProcessResult run = run_process(
+        installer_exe(), L"--silent --no-desktop --dir sub\\Vornel --shortcut-dir " + quote_arg(root), options);
+    ASSERT_EQ(run.exit_code, 0u) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(last_line(run.out), result_line(f));
+    EXPECT_TRUE(exists(f + L"\\Vornel.exe"));
+
+    const auto entry = expected_uninstall_entry(f, file_size(installer_exe()));
+    for (const auto& [name, value] : entry) EXPECT_EQ(read_raw(UNINSTALL_KEY, name), value) << narrow(name);
+    EXPECT_EQ(read_raw(CLASSES_ICON_KEY, L""), sz(f + L"\\Vornel.ico"));
+    EXPECT_EQ(read_raw(CLASSES_COMMAND_KEY, L""), sz(L"\"" + f + L"\\Vornel.exe\" \"%1\""));
+    // The shortcut's target, working folder, icon and description.
+    const std::string folder = narrow(f);
+    EXPECT_EQ(read_file(root + L"\\Menu D\u00e9marrer\\Vornel.lnk"),
+              folder + "\\Vornel.exe\n" + folder + "\n" + folder + "\\Vornel.ico,0\n" +
+                  "L'atelier pour cr\u00e9er ton metroidvania, sans code.\n");
+}
+
 TEST_F(RegistrationTest, ALaterRunWithoutDirInstallsIntoTheRegisteredFolder) {
     const std::wstring f = temp / L"ailleurs\\Vornel";
     ASSERT_EQ(install_into(f).exit_code, 0u);

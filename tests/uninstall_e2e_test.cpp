@@ -119,6 +119,32 @@ TEST(UninstallerCopy, APingPlantedWhereTheInterpreterLooksNeverRuns) {
     }
 }
 
+TEST(UninstallerCopy, ARelativeDirIsTheFolderUnderItsCurrentOne) {
+    // The interpreter that deletes the copy runs elsewhere: it gets the
+    // absolute folder, whatever the copy was told.
+    struct {
+        const wchar_t* dir_arg;
+        const wchar_t* cwd;  // under the case's temporary folder
+    } cases[] = {{L".", L"Programs\\Vornel"}, {L"Vornel", L"Programs"}, {L"..\\Vornel\\", L"Programs\\Vornel"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(narrow(c.dir_arg));
+        TempDir temp;
+        const std::wstring dir = temp / L"Programs\\Vornel";
+        ASSERT_NO_FATAL_FAILURE(install(dir));
+        const std::wstring copy = dir + L"\\" + UNINSTALLER;
+        RunOptions options;
+        options.cwd = temp / c.cwd;
+        const ProcessResult run =
+            run_process(copy, L"--uninstall --silent " + FLAGS_OFF + L" --dir " + c.dir_arg, options);
+        EXPECT_EQ(run.exit_code, 0u) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, STEPS_FLAGS_OFF + "Vornel a \u00e9t\u00e9 d\u00e9sinstall\u00e9 de " + narrow(dir) + "\n");
+        EXPECT_TRUE(wait_until([&] { return !exists(dir); })) << "copy or folder still there after 15 s";
+        EXPECT_EQ(list_dir(temp.path()), Names{L"Programs"});
+        EXPECT_EQ(list_dir(temp / L"Programs"), Names{});
+    }
+}
+
 TEST(UninstallByInstaller, CopyAndFolderGoAtOnce) {
     TempDir temp;
     const std::wstring dir = temp / L"Programs\\Vornel";

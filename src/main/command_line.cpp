@@ -1,10 +1,14 @@
 #include "main/command_line.h"
 
+#include <windows.h>
+
 #include <algorithm>
+#include <vector>
 
 #include "common/lowercase.h"
 #include "common/text.h"
 #include "common/winpath.h"
+#include "engine/install.h"
 #include "engine/paths.h"
 #include "engine/uninstall_entry.h"
 
@@ -124,14 +128,32 @@ std::wstring normalize_install_dir(const std::wstring& dir) {
     return text;
 }
 
+std::wstring absolute_install_dir(const std::wstring& dir) {
+    // Refused as they stand; "C:" alone would become drive C's current folder.
+    if (!is_valid_install_dir(dir)) return dir;
+    std::vector<wchar_t> buffer(MAX_PATH);
+    DWORD n = 0;
+    for (;;) {
+        n = GetFullPathNameW(dir.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+        if (n == 0) return dir;  // nothing better to offer: the engine's own checks judge it
+        if (n < buffer.size()) break;
+        buffer.resize(n);
+    }
+    // "C:\x\.." resolves to the root "C:\", which the folder test must see as "C:".
+    std::wstring text(buffer.data(), n);
+    while (!text.empty() && text.back() == L'\\') text.pop_back();
+    return text;
+}
+
 std::wstring choose_install_dir(const CommandLine& command, const std::string& stem,
                                 const std::optional<std::wstring>& exe_path) {
-    if (command.dir) return normalize_install_dir(*command.dir);
+    const auto settle = [](const std::wstring& dir) { return absolute_install_dir(normalize_install_dir(dir)); };
+    if (command.dir) return settle(*command.dir);
     if (exe_path && command.uninstall_mode && stem.find("sinstaller") != std::string::npos) {
-        if (const auto parent = parent_path(*exe_path)) return normalize_install_dir(*parent);
+        if (const auto parent = parent_path(*exe_path)) return settle(*parent);
     }
-    if (const auto existing = find_existing_install()) return normalize_install_dir(*existing);
-    return normalize_install_dir(default_install_dir());
+    if (const auto existing = find_existing_install()) return settle(*existing);
+    return settle(default_install_dir());
 }
 
 }  // namespace vornel

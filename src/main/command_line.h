@@ -32,12 +32,18 @@ struct CommandLine {
 
 CommandLine parse_command_line(const std::vector<std::wstring>& args, const std::string& stem);
 
-// The four folder rules, first match wins, then the normalisation.
-// `exe_path` is the second query of the running program's path.
+// The four folder rules, first match wins, then the normalisation, then the
+// folder made absolute. `exe_path` is the second query of the running
+// program's path.
 std::wstring choose_install_dir(const CommandLine& command, const std::string& stem,
                                 const std::optional<std::wstring>& exe_path);
 
 // '/' becomes '\' and every trailing '\' goes.
 std::wstring normalize_install_dir(const std::wstring& dir);
+
+// The normalised folder as an absolute path, trailing '\' removed again, so
+// that every later use names one folder whatever the current folder of the
+// program that reads it. A folder the install refuses stays as it is.
+std::wstring absolute_install_dir(const std::wstring& dir);
 
 }  // namespace vornel
