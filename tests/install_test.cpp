@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "common/system.h"
 #include "common/winpath.h"
@@ -74,6 +75,42 @@ TEST(InstallSequence, AnUpdateReplacesEveryFileAndKeepsTheUsersOwn) {
     EXPECT_TRUE(read_file(temp / L"Vornel.exe") == image_bytes());
     EXPECT_EQ(read_file(temp / L"mon-jeu.vornel"), "projet");
     EXPECT_FALSE(exists(temp / L"Vornel.tmp"));
+}
+
+TEST(InstallSequence, AnUpdateReplacesReadOnlyFilesAndLeftovers) {
+    // Windows refuses to write into or rename over a read-only file (asked
+    // for here: Wine as root does not refuse). Wine alone shows a leftover's
+    // mark passed on to the file written through it.
+    for (const bool windows_refusals : {false, true}) {
+        SCOPED_TRACE(windows_refusals ? "with Windows' refusals" : "as Wine treats them");
+        TempDir temp;
+        const std::vector<std::wstring> names = {L"D\u00e9sinstaller Vornel.exe", L"D\u00e9sinstaller Vornel.tmp",
+                                                 L"Vornel.exe", L"Vornel.ico", L"Vornel.tmp"};
+        for (const auto& name : names) {
+            write_file(temp / name, "ancien");
+            ASSERT_TRUE(SetFileAttributesW((temp / name).c_str(), FILE_ATTRIBUTE_READONLY));
+        }
+        write_file(temp / L"mon-jeu.vornel", "projet");
+        ASSERT_TRUE(SetFileAttributesW((temp / L"mon-jeu.vornel").c_str(), FILE_ATTRIBUTE_READONLY));
+        Recorder rec;
+        auto result = [&] {
+            std::optional<ScopedReadOnlyEnforcement> refusals;
+            if (windows_refusals) refusals.emplace();
+            return run_install(files_only(temp.path()), rec.fn());
+        }();
+        ASSERT_TRUE(result) << result.error().text;
+        EXPECT_TRUE(read_file(temp / L"Vornel.exe") == image_bytes());
+        EXPECT_TRUE(same_content(temp / L"D\u00e9sinstaller Vornel.exe", *own_executable_path()));
+        EXPECT_TRUE(read_file(temp / L"Vornel.ico") ==
+                    std::string(reinterpret_cast<const char*>(app_icon().data()), app_icon().size()));
+        EXPECT_EQ(list_dir(temp.path()), (std::vector<std::wstring>{L"D\u00e9sinstaller Vornel.exe", L"Vornel.exe",
+                                                                     L"Vornel.ico", L"mon-jeu.vornel"}));
+        for (const wchar_t* name : {L"D\u00e9sinstaller Vornel.exe", L"Vornel.exe", L"Vornel.ico"})
+            EXPECT_FALSE(GetFileAttributesW((temp / name).c_str()) & FILE_ATTRIBUTE_READONLY) << narrow(name);
+        EXPECT_EQ(read_file(temp / L"mon-jeu.vornel"), "projet");
+        EXPECT_TRUE(GetFileAttributesW((temp / L"mon-jeu.vornel").c_str()) & FILE_ATTRIBUTE_READONLY)
+            << "the user's file keeps its mark";
+    }
 }
 
 TEST(InstallSequence, RejectedFoldersStopAfterTheFirstReport) {

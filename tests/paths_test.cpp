@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "common/system.h"
 #include "common/winpath.h"
 #include "engine/install.h"
@@ -242,6 +244,131 @@ TEST(WriteFileAtomically, AnyOtherFailureNamesTheFileAndGivesTheSystemText) {
     const Status status = write_file_atomically(temp / L"a<b.exe", data, temp.path());
     ASSERT_FALSE(status);
     EXPECT_EQ(status.error().text, "Impossible d'écrire « a<b.exe » (" + os_error_text(ERROR_INVALID_NAME) + ").");
+}
+
+bool marked_read_only(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+TEST(ReadOnlyMark, ChangedOnTheFileAloneAndTheFormerStateGiven) {
+    TempDir temp;
+    const std::wstring file = temp / L"Vornel.exe";
+    write_file(file, "MZ");
+    ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    FILETIME written_before{};
+    {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        ASSERT_TRUE(GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data));
+        written_before = data.ftLastWriteTime;
+    }
+    struct {
+        bool marked;
+        bool was_marked;
+    } steps[] = {{false, false}, {true, false}, {true, true}, {false, true}};
+    for (const auto& step : steps) {
+        EXPECT_EQ(set_read_only_mark(file, step.marked), std::optional<bool>(step.was_marked));
+        EXPECT_EQ(GetFileAttributesW(file.c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
+                  FILE_ATTRIBUTE_HIDDEN | (step.marked ? FILE_ATTRIBUTE_READONLY : 0u));
+    }
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    ASSERT_TRUE(GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data));
+    EXPECT_EQ(CompareFileTime(&data.ftLastWriteTime, &written_before), 0) << "only the mark changes";
+    EXPECT_EQ(read_file(file), "MZ");
+
+    DWORD error = 0;
+    EXPECT_EQ(set_read_only_mark(temp / L"absent.exe", false, &error), std::nullopt);
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST(WriteFileAtomically, ReadOnlyTargetsAndLeftoversAreReplacedWhole) {
+    // Windows refuses to write into or rename over a read-only file; Wine
+    // running as root does not, so the refusal is asked for where it matters.
+    // Wine does keep a leftover's mark through the truncation, and the rename
+    // then hands it on to the target.
+    struct {
+        const char* what;
+        bool target_marked;
+        bool leftover_marked;
+        bool windows_refusals;
+    } cases[] = {
+        {"read-only leftover temporary file, as Wine treats it", false, true, false},
+        {"read-only target", true, false, true},
+        {"read-only leftover temporary file", false, true, true},
+        {"both read-only", true, true, true},
+    };
+    const std::string content = "nouvelle version";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir temp;
+        const std::wstring target = temp / L"D\u00e9sinstaller Vornel.exe";
+        const std::wstring leftover = temp / L"D\u00e9sinstaller Vornel.tmp";
+        write_file(target, "ancienne version");
+        write_file(leftover, "reste");
+        if (c.target_marked) ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY));
+        if (c.leftover_marked) ASSERT_TRUE(SetFileAttributesW(leftover.c_str(), FILE_ATTRIBUTE_READONLY));
+        const Status status = [&] {
+            std::optional<ScopedReadOnlyEnforcement> refusals;
+            if (c.windows_refusals) refusals.emplace();
+            return write_file_atomically(
+                target, {reinterpret_cast<const std::uint8_t*>(content.data()), content.size()}, temp.path());
+        }();
+        EXPECT_TRUE(status) << status.error().text;
+        EXPECT_EQ(read_file(target), content);
+        EXPECT_FALSE(marked_read_only(target)) << "a new file, with a mark of its own";
+        EXPECT_EQ(list_dir(temp.path()), std::vector<std::wstring>{L"D\u00e9sinstaller Vornel.exe"});
+    }
+}
+
+TEST(WriteFileAtomically, AFailedReplaceGivesTheTargetItsMarkBack) {
+    TempDir temp;
+    const std::wstring target = temp / L"Vornel.ico";
+    write_file(target, "ancien");
+    ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY));
+    HANDLE held = CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const std::uint8_t data[] = {1, 2, 3};
+    const Status status = write_file_atomically(target, data, temp.path());
+    CloseHandle(held);
+    ASSERT_FALSE(status);
+    const std::string access = describe_io_error(IoFailure::from_code(5), "", temp.path()).text;
+    const std::string busy = describe_io_error(IoFailure::from_code(32), "", temp.path()).text;
+    EXPECT_TRUE(status.error().text == access || status.error().text == busy) << status.error().text;
+    EXPECT_EQ(read_file(target), "ancien");
+    EXPECT_TRUE(marked_read_only(target));
+    EXPECT_EQ(list_dir(temp.path()), std::vector<std::wstring>{L"Vornel.ico"});
+}
+
+TEST(CheckReplaceable, AReadOnlyApplicationIsTestedWithoutItsMarkWhichComesBack) {
+    // With Windows' refusal of any write-open of a read-only file, only the
+    // open without the mark tells whether the file is in use.
+    const ScopedReadOnlyEnforcement refusals;
+    struct {
+        const char* what;
+        bool held;  // open elsewhere without write sharing, as while it runs
+        std::optional<std::string> message;
+    } cases[] = {
+        {"not in use", false, std::nullopt},
+        {"in use", true, "Vornel est encore ouvert. Ferme-le, puis r\u00e9essaie."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir temp;
+        const std::wstring exe = temp / L"Vornel.exe";
+        write_file(exe, "MZ");
+        ASSERT_TRUE(SetFileAttributesW(exe.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (c.held) {
+            held = CreateFileW(exe.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        }
+        const Status status = check_replaceable(exe, temp.path());
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        EXPECT_EQ(status ? std::nullopt : std::optional<std::string>(status.error().text), c.message);
+        EXPECT_EQ(GetFileAttributesW(exe.c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE))
+            << "the mark is back";
+        EXPECT_EQ(read_file(exe), "MZ");
+    }
 }
 
 TEST(CheckReplaceable, MissingFreeRunningAndFolder) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/paths.h"
 #include "engine/processes.h"
 #include "engine/shortcuts.h"
 #include "engine/uninstall.h"
@@ -161,6 +162,51 @@ TEST_F(UninstallTest, RunningApplicationStopsItBeforeAnyChange) {
         EXPECT_EQ(list_dir(dir), INSTALLED);
         EXPECT_EQ(read_file(exe), read_file(standin_exe()));
     }
+}
+
+TEST_F(UninstallTest, ARunningReadOnlyApplicationStopsItBeforeAnyChange) {
+    // Windows refuses the write-open of a read-only file with 5 whether it
+    // runs or not (Wine as root does not refuse; asked for here).
+    const ScopedReadOnlyEnforcement refusals;
+    options.shortcuts = true;
+    options.shortcut_root = temp / L"Raccourcis";
+    const std::wstring shortcut = *options.shortcut_root + L"\\Menu D\u00e9marrer\\Vornel.lnk";
+    make_dirs(*options.shortcut_root + L"\\Menu D\u00e9marrer");
+    write_file(shortcut, narrow(dir) + "\\Vornel.exe\n");  // what the stand-in PowerShell would drop
+    const ScopedEnvVar act(L"VORNEL_FAKE_PS_ACT", L"1");
+    put(INSTALLED);
+    const std::wstring exe = dir + L"\\Vornel.exe";
+    copy_file(standin_exe(), exe);
+    ASSERT_TRUE(SetFileAttributesW(exe.c_str(), FILE_ATTRIBUTE_READONLY));
+    const ScopedEnvVar no_mark(L"VORNEL_STANDIN_MARK", std::nullopt);
+    ASSERT_TRUE(launch_app(dir).ok());
+    ASSERT_TRUE(wait_until([&] { return !processes_running(exe).empty(); }));
+    const auto result = uninstall();
+    terminate_processes(exe);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().text, STILL_OPEN);
+    EXPECT_EQ(reports, CHECK_ONLY);
+    EXPECT_EQ(list_dir(dir), INSTALLED);
+    EXPECT_EQ(read_file(exe), read_file(standin_exe()));
+    EXPECT_TRUE(GetFileAttributesW(exe.c_str()) & FILE_ATTRIBUTE_READONLY) << "the mark is back";
+    EXPECT_TRUE(exists(shortcut)) << "the shortcuts stay";
+}
+
+TEST_F(UninstallTest, AReadOnlyFileThatCannotBeDeletedKeepsItsMark) {
+    put(EVERY_NAME_OF_OURS);
+    const std::wstring ico = dir + L"\\Vornel.ico";
+    ASSERT_TRUE(SetFileAttributesW(ico.c_str(), FILE_ATTRIBUTE_READONLY));
+    HANDLE held = CreateFileW(ico.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const auto result = uninstall();
+    CloseHandle(held);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().text,
+              "Vornel est encore ouvert. Ferme-le (et les jeux export\u00e9s lanc\u00e9s depuis ce dossier), puis "
+              "r\u00e9essaie.");
+    EXPECT_EQ(list_dir(dir), (Names{UNINSTALLER, L"Vornel.exe.tmp", L"Vornel.ico", L"Vornel.tmp"}));
+    EXPECT_TRUE(GetFileAttributesW(ico.c_str()) & FILE_ATTRIBUTE_READONLY) << "the file stays as it was found";
 }
 
 TEST_F(UninstallTest, FileThatCannotBeDeletedEndsTheRunThere) {

@@ -1,5 +1,6 @@
 #include "engine/paths.h"
 
+#include <utility>
 #include <vector>
 
 #include "common/handles.h"
@@ -120,7 +121,19 @@ UserMessage installer_path_error(const IoFailure& failure) {
 
 namespace {
 
+// Set only by ScopedReadOnlyEnforcement.
+thread_local bool read_only_enforced = false;
+
+// Windows refuses to write into a read-only file, or to rename another file
+// over it, with 5; Wine running as root does neither, so tests ask for it.
+bool refused_as_read_only(const std::wstring& path) {
+    if (!read_only_enforced) return false;
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 std::optional<IoFailure> write_whole_file(const std::wstring& path, std::span<const std::uint8_t> content) {
+    if (refused_as_read_only(path)) return IoFailure::from_code(ERROR_ACCESS_DENIED);
     UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                 nullptr));
     if (!file.valid()) return IoFailure::last_error();
@@ -142,31 +155,91 @@ std::optional<IoFailure> write_whole_file(const std::wstring& path, std::span<co
 Status write_file_atomically(const std::wstring& target, std::span<const std::uint8_t> content,
                              const std::wstring& folder) {
     const std::wstring temporary = with_tmp_extension(target);
+    // A read-only leftover of an interrupted run cannot be truncated, and would
+    // stop every later install. Usually there is none; a mark that stays shows
+    // in the write's own failure.
+    (void)set_read_only_mark(temporary, false);
     std::optional<IoFailure> failure = write_whole_file(temporary, content);
-    if (!failure && !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
-        failure = IoFailure::last_error();
+    bool target_was_marked = false;
+    if (!failure) {
+        // Nor can a read-only target be replaced.
+        target_was_marked = set_read_only_mark(target, false).value_or(false);
+        if (refused_as_read_only(target)) failure = IoFailure::from_code(ERROR_ACCESS_DENIED);
+        else if (!MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
+            failure = IoFailure::last_error();
+    }
     if (!failure) return {};
+    if (target_was_marked) (void)set_read_only_mark(target, true);  // best effort: the target stays as it was
     DeleteFileW(temporary.c_str());  // best effort: the message below is what matters
     const std::string name = to_utf8_lossy(file_name(target).value_or(L""));
     return describe_io_error(*failure, fill("Impossible d'écrire « {} »", {name}), folder);
 }
 
+namespace {
+
+// 0 when the file opens for writing (closed again at once), else the code.
+DWORD write_open_error(const std::wstring& exe) {
+    if (refused_as_read_only(exe)) return ERROR_ACCESS_DENIED;
+    UniqueFile file(CreateFileW(exe.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr));
+    return file.valid() ? ERROR_SUCCESS : GetLastError();
+}
+
+}  // namespace
+
 Status check_replaceable(const std::wstring& exe, const std::wstring& folder) {
     const auto attributes = file_attributes(exe);
     if (!attributes) return {};  // nothing there to replace
-    UniqueFile file(CreateFileW(exe.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, 0, nullptr));
-    if (file.valid()) return {};
-    const DWORD code = GetLastError();
+    DWORD code = write_open_error(exe);
+    // Windows refuses every write-open of a read-only file with 5, running or
+    // not: only without the mark can the open tell whether the file is in use.
+    if (code == ERROR_ACCESS_DENIED && (*attributes & FILE_ATTRIBUTE_READONLY) &&
+        !(*attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        DWORD error = 0;
+        const auto was_marked = set_read_only_mark(exe, false, &error);
+        if (!was_marked)
+            return describe_io_error(IoFailure::from_code(error), "Impossible de remplacer Vornel", folder);
+        // Unmarked itself, the name is a link to a marked file: the later
+        // steps replace or delete the link, never what it points to.
+        if (!*was_marked) return {};
+        code = write_open_error(exe);
+        (void)set_read_only_mark(exe, true);  // best effort: the later steps clear the mark again themselves
+    }
+    if (code == ERROR_SUCCESS) return {};
     if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION)
         return UserMessage{"Vornel est encore ouvert. Ferme-le, puis réessaie."};
-    // Windows refuses every write-open of a read-only file with 5, running or
-    // not: the open cannot tell, and the user's rights are not what failed.
-    // The steps after this one deal with the mark themselves.
-    if (code == ERROR_ACCESS_DENIED && (*attributes & FILE_ATTRIBUTE_READONLY) &&
-        !(*attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return {};
     return describe_io_error(IoFailure::from_code(code), "Impossible de remplacer Vornel", folder);
 }
+
+std::optional<bool> set_read_only_mark(const std::wstring& path, bool marked, DWORD* error) {
+    const auto failed = [error]() -> std::optional<bool> {
+        if (error) *error = GetLastError();
+        return std::nullopt;
+    };
+    // SetFileAttributesW would follow a link and change the file it points to.
+    UniqueFile file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.valid()) return failed();
+    FILE_BASIC_INFO info{};
+    if (!GetFileInformationByHandleEx(file.get(), FileBasicInfo, &info, sizeof info)) return failed();
+    const bool was_marked = (info.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    if (was_marked == marked) return was_marked;
+    // Only the attributes that SetFileAttributesW takes go back; zero times
+    // are left as they are, and zero attributes would mean the same.
+    constexpr DWORD SETTABLE = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                               FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
+                               FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    FILE_BASIC_INFO change{};
+    change.FileAttributes = (info.FileAttributes & SETTABLE & ~FILE_ATTRIBUTE_READONLY) |
+                            (marked ? FILE_ATTRIBUTE_READONLY : 0);
+    if (change.FileAttributes == 0) change.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    if (!SetFileInformationByHandle(file.get(), FileBasicInfo, &change, sizeof change)) return failed();
+    return was_marked;
+}
+
+ScopedReadOnlyEnforcement::ScopedReadOnlyEnforcement() : previous_(std::exchange(read_only_enforced, true)) {}
+
+ScopedReadOnlyEnforcement::~ScopedReadOnlyEnforcement() { read_only_enforced = previous_; }
 
 }  // namespace vornel

@@ -47,4 +47,24 @@ Status write_file_atomically(const std::wstring& target, std::span<const std::ui
                              const std::wstring& folder);
 Status check_replaceable(const std::wstring& exe, const std::wstring& folder);
 
+// Sets or clears the read-only mark of the name itself, never of what a link
+// points to: the name is opened as it stands and changed through that handle.
+// Gives whether the mark was set before; none when the name cannot be opened
+// or changed (*error then gets the code).
+std::optional<bool> set_read_only_mark(const std::wstring& path, bool marked, DWORD* error = nullptr);
+
+// Tests only: while one of these lives, this thread's writes into a file that
+// carries the read-only mark, and renames over one, are refused with 5 as
+// Windows refuses them; Wine running as root lets them through.
+class ScopedReadOnlyEnforcement {
+public:
+    ScopedReadOnlyEnforcement();
+    ~ScopedReadOnlyEnforcement();
+    ScopedReadOnlyEnforcement(const ScopedReadOnlyEnforcement&) = delete;
+    ScopedReadOnlyEnforcement& operator=(const ScopedReadOnlyEnforcement&) = delete;
+
+private:
+    bool previous_;
+};
+
 }  // namespace vornel

@@ -22,12 +22,12 @@ namespace {
 constexpr const wchar_t* LISTED_NAMES[] = {APP_EXE_NAME, APP_ICO_NAME, L"Vornel.tmp", L"Vornel.exe.tmp"};
 
 // DeleteFileW refuses a read-only file; an uninstall removes it like any other.
-std::optional<IoFailure> delete_file(const std::wstring& path, DWORD attributes) {
-    const bool read_only = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-    if (read_only) SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+// The mark is the name's own: a link's target keeps its mark.
+std::optional<IoFailure> delete_file(const std::wstring& path) {
+    const bool cleared = set_read_only_mark(path, false).value_or(false);
     if (DeleteFileW(path.c_str())) return std::nullopt;
     const IoFailure failure = IoFailure::last_error();
-    if (read_only) SetFileAttributesW(path.c_str(), attributes);  // the file stays as it was found
+    if (cleared) (void)set_read_only_mark(path, true);  // best effort: the file stays as it was found
     return failure;
 }
 
@@ -69,20 +69,19 @@ Result<Outcome> run_uninstall(const InstallOptions& options, const ProgressFn& p
     progress(0.80f, "Suppression des fichiers…");
     for (const wchar_t* name : LISTED_NAMES) {
         const std::wstring path = join_path(dir, name);
-        const auto attributes = file_attributes(path);
-        if (!attributes) continue;  // not there (or not even examinable): nothing to delete
-        if (const auto failure = delete_file(path, *attributes))
+        if (!file_attributes(path)) continue;  // not there (or not even examinable): nothing to delete
+        if (const auto failure = delete_file(path))
             return describe_io_error(*failure, fill("Impossible de supprimer « {} »", {to_utf8_lossy(name)}), dir);
     }
 
     const std::wstring uninstaller = join_path(dir, UNINSTALLER_NAME);
-    if (const auto attributes = file_attributes(uninstaller)) {
+    if (file_attributes(uninstaller)) {
         if (is_running_from(uninstaller)) {
             // A running program's file cannot be deleted: the caller hands it
             // to an interpreter that outlives this process.
             outcome.self_delete = SelfDeleteRequest{uninstaller, dir};
         } else {
-            (void)delete_file(uninstaller, *attributes);  // a copy left behind harms nothing
+            (void)delete_file(uninstaller);  // a copy left behind harms nothing
         }
     }
 
