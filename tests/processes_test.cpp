@@ -83,6 +83,9 @@ TEST(ScheduleSelfDelete, DeletesTheCopyAndTheEmptiedFolderUnderTheirOwnPathsOnly
         {L"(x) ^& (y) & z", {L"(x) & (y) & z"}, false},
         {L"50% !x! ^(\u00e7)", {L"50% leurre ^(\u00e7)", L"50% !x! (\u00e7)"}, false},
         {L"fin%", {}, false},
+        // Long enough for the copy's path and the folder's to pass 300 characters.
+        {std::wstring(250, L'v'), {}, false},
+        {std::wstring(240, L'w') + L" %PATH%", {}, false},
     };
     struct Scheduled {
         TempDir parent;

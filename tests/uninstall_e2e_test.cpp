@@ -25,6 +25,22 @@ const std::string STEPS_FLAGS_OFF =
     "[ 80 %] Suppression des fichiers\u2026\n"
     "[100 %] Termin\u00e9\n";
 
+// This process's current folder for a while.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const std::wstring& folder) {
+        GetCurrentDirectoryW(MAX_PATH, saved_);
+        EXPECT_TRUE(SetCurrentDirectoryW(folder.c_str())) << narrow(folder);
+    }
+    ~CurrentFolder() { restore(); }
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+    void restore() const { SetCurrentDirectoryW(saved_); }
+
+private:
+    wchar_t saved_[MAX_PATH] = {};
+};
+
 void install(const std::wstring& dir) {
     const ProcessResult run = run_process(installer_exe(), L"--silent " + FLAGS_OFF + L" --dir " + quote_arg(dir));
     ASSERT_EQ(run.exit_code, 0u) << run.err;
@@ -71,6 +87,33 @@ TEST(UninstallerCopy, RemovesItselfAndTheEmptiedFolderAfterItHasEnded) {
         }
         for (const auto& d : c.decoys) EXPECT_EQ(read_file(temp / d + L"\\" + UNINSTALLER), "leurre") << narrow(d);
     }
+}
+
+TEST(UninstallerCopy, RemovesItselfFromAFolderPast300Characters) {
+    TempDir temp;
+    const std::wstring parent = temp / (L"Programs\\" + std::wstring(120, L'a') + L"\\" + std::wstring(120, L'b'));
+    const std::wstring dir = parent + L"\\Vornel";
+    ASSERT_GT(dir.size(), 300u);
+    ASSERT_NO_FATAL_FAILURE(install(dir));
+    // Wine starts no program by a path past MAX_PATH, whatever its form, but
+    // does start one named relative to its own current folder, which may be
+    // that long. The copy itself runs in another folder, started as the
+    // entry's quiet command starts it.
+    const CurrentFolder inside(dir);
+    Names at_exit;
+    RunOptions options;
+    options.cwd = temp.path();
+    options.at_exit = [&] {
+        inside.restore();  // before the deletion: a current folder cannot be removed
+        at_exit = list_dir(dir);
+    };
+    const ProcessResult run = run_process(UNINSTALLER, L"--uninstall --silent " + FLAGS_OFF, options);
+    EXPECT_EQ(run.exit_code, 0u) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, STEPS_FLAGS_OFF + "Vornel a \u00e9t\u00e9 d\u00e9sinstall\u00e9 de " + narrow(dir) + "\n");
+    EXPECT_EQ(at_exit, Names{UNINSTALLER}) << "the copy outlives its own process";
+    EXPECT_TRUE(wait_until([&] { return !exists(dir); })) << "copy or folder still there after 15 s";
+    EXPECT_EQ(list_dir(parent), Names{});
 }
 
 TEST(UninstallerCopy, APingPlantedWhereTheInterpreterLooksNeverRuns) {

@@ -79,6 +79,40 @@ std::wstring temp_folder() {
     }
 }
 
+// The same path through a call that fills a buffer it is given; the text
+// unchanged when the call fails.
+template <class Call>
+std::wstring path_through(const std::wstring& path, Call call) {
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD n = call(path.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0) return path;
+        if (n < buffer.size()) return std::wstring(buffer.data(), n);
+        buffer.resize(n);
+    }
+}
+
+// A path as del and rmdir can take it. Past the longest folder path that the
+// plain calls create (MAX_PATH - 12), only the \\?\ form reaches it; within
+// that form, the short names that the volume may keep bring it back under
+// MAX_PATH, which is all that Wine's interpreter can take.
+std::wstring interpreter_path(const std::wstring& path) {
+    if (path.size() < MAX_PATH - 12) return path;
+    const std::wstring full = path_through(path, [](const wchar_t* p, wchar_t* out, DWORD size) {
+        return GetFullPathNameW(p, size, out, nullptr);
+    });
+    std::wstring extended;
+    if (full.starts_with(LR"(\\?\)") || full.starts_with(LR"(\\.\)"))
+        extended = full;
+    else if (full.starts_with(LR"(\\)"))
+        extended = LR"(\\?\UNC\)" + full.substr(2);
+    else
+        extended = LR"(\\?\)" + full;
+    return path_through(extended, [](const wchar_t* p, wchar_t* out, DWORD size) {
+        return GetShortPathNameW(p, out, size);
+    });
+}
+
 }  // namespace
 
 std::wstring self_delete_arguments(const std::wstring& ping, const std::wstring& uninstaller, const std::wstring& dir,
@@ -99,7 +133,8 @@ void schedule_self_delete(const std::wstring& uninstaller, const std::wstring& d
     const std::wstring working_folder = temp_folder();
     if (working_folder.empty()) return;
     std::wstring command_line =
-        L"cmd.exe " + self_delete_arguments(ping, uninstaller, dir, delayed_expansion_enabled());
+        L"cmd.exe " + self_delete_arguments(ping, interpreter_path(uninstaller), interpreter_path(dir),
+                                            delayed_expansion_enabled());
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
