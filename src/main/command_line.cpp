@@ -29,6 +29,26 @@ std::optional<std::wstring> value_of(const std::vector<std::wstring>& args, std:
     return *(it + 1);
 }
 
+// The normalised folder as an absolute path, so that messages, registry
+// values, the association, the shortcut script and the self-deletion all name
+// one folder, whatever the current folder of whoever reads them later.
+std::wstring absolute_install_dir(const std::wstring& dir) {
+    // Refused as they stand; "C:" alone would become drive C's current folder.
+    if (!is_valid_install_dir(dir)) return dir;
+    std::vector<wchar_t> buffer(MAX_PATH);
+    DWORD n = 0;
+    for (;;) {
+        n = GetFullPathNameW(dir.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+        if (n == 0) return dir;  // nothing better to offer: the engine's own checks judge it
+        if (n < buffer.size()) break;
+        buffer.resize(n);
+    }
+    // "C:\x\.." resolves to the root "C:\", which the folder test must see as "C:".
+    std::wstring text(buffer.data(), n);
+    while (!text.empty() && text.back() == L'\\') text.pop_back();
+    return text;
+}
+
 }  // namespace
 
 std::vector<std::wstring> split_command_line(std::wstring_view line) {
@@ -124,23 +144,6 @@ CommandLine parse_command_line(const std::vector<std::wstring>& args, const std:
 std::wstring normalize_install_dir(const std::wstring& dir) {
     std::wstring text = to_wide(to_utf8_lossy(dir));
     std::replace(text.begin(), text.end(), L'/', L'\\');
-    while (!text.empty() && text.back() == L'\\') text.pop_back();
-    return text;
-}
-
-std::wstring absolute_install_dir(const std::wstring& dir) {
-    // Refused as they stand; "C:" alone would become drive C's current folder.
-    if (!is_valid_install_dir(dir)) return dir;
-    std::vector<wchar_t> buffer(MAX_PATH);
-    DWORD n = 0;
-    for (;;) {
-        n = GetFullPathNameW(dir.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
-        if (n == 0) return dir;  // nothing better to offer: the engine's own checks judge it
-        if (n < buffer.size()) break;
-        buffer.resize(n);
-    }
-    // "C:\x\.." resolves to the root "C:\", which the folder test must see as "C:".
-    std::wstring text(buffer.data(), n);
     while (!text.empty() && text.back() == L'\\') text.pop_back();
     return text;
 }

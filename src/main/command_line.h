@@ -41,9 +41,4 @@ std::wstring choose_install_dir(const CommandLine& command, const std::string& s
 // '/' becomes '\' and every trailing '\' goes.
 std::wstring normalize_install_dir(const std::wstring& dir);
 
-// The normalised folder as an absolute path, trailing '\' removed again, so
-// that every later use names one folder whatever the current folder of the
-// program that reads it. A folder the install refuses stays as it is.
-std::wstring absolute_install_dir(const std::wstring& dir);
-
 }  // namespace vornel
