@@ -165,7 +165,8 @@ LRESULT CALLBACK AssocChangeWatcher::window_proc(HWND hwnd, UINT message, WPARAM
 std::vector<std::pair<std::wstring, RawValue>> expected_uninstall_entry(const std::wstring& folder,
                                                                        std::uint64_t own_file_size) {
     const std::wstring uninstaller = folder + L"\\D\u00e9sinstaller Vornel.exe";
-    const auto size = static_cast<std::uint32_t>((own_file_size + payload_size() + app_icon().size()) >> 10);
+    const std::uint64_t icon = file_size(source_path(L"assets\\Vornel.ico"));
+    const auto size = static_cast<std::uint32_t>((own_file_size + payload_size() + icon) >> 10);
     return {
         {L"DisplayName", sz(L"Vornel")},
         {L"DisplayVersion", sz(L"0.1.0")},
