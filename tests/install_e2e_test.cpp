@@ -121,8 +121,16 @@ std::string with_stream_damaged(const std::string& installer, const std::wstring
 // A copy of the installer whose resource `id` of type `type` is renumbered to
 // an unused number, so that the program finds none under `id`.
 std::string with_resource_renumbered(std::string pe, WORD type, WORD id) {
-    const auto u16 = [&](std::size_t at) { std::uint16_t v; std::memcpy(&v, pe.data() + at, 2); return std::uint32_t{v}; };
-    const auto u32 = [&](std::size_t at) { std::uint32_t v; std::memcpy(&v, pe.data() + at, 4); return v; };
+    const auto u16 = [&](std::size_t at) {
+        std::uint16_t v;
+        std::memcpy(&v, pe.data() + at, 2);
+        return std::uint32_t{v};
+    };
+    const auto u32 = [&](std::size_t at) {
+        std::uint32_t v;
+        std::memcpy(&v, pe.data() + at, 4);
+        return v;
+    };
     const std::size_t file_header = u32(0x3C) + 4;
     const std::size_t optional_header = file_header + 20;
     const std::size_t section_table = optional_header + u16(file_header + 16);

@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <future>
 
 #include "common/handles.h"
 #include "common/product.h"
@@ -37,28 +36,6 @@ std::optional<IoFailure> create_folder_tree(const std::wstring& dir) {
     return IoFailure::from_code(code);
 }
 
-// What the icon and uninstaller steps write, made ready off the main line:
-// reading and inflating change nothing anyone sees, so they run while the
-// image's digest is computed. Failures wait here until their own step.
-struct Prepared {
-    Result<ByteBuffer> icon = ByteBuffer();
-    bool copy_uninstaller = false;    // false when running from the copy itself
-    std::optional<std::wstring> own;  // the running program's path
-    std::optional<ByteBuffer> own_bytes;
-    DWORD own_error = 0;
-};
-
-Prepared prepare_files(const std::wstring& uninst) {
-    Prepared prepared;
-    prepared.icon = inflate_checked(app_icon_stream(), icon_size(), icon_digest());
-    prepared.copy_uninstaller = !is_running_from(uninst);
-    if (prepared.copy_uninstaller) {
-        prepared.own = own_executable_path(&prepared.own_error);
-        if (prepared.own) prepared.own_bytes = read_file_buffer(*prepared.own, &prepared.own_error);
-    }
-    return prepared;
-}
-
 }  // namespace
 
 bool is_valid_install_dir(const std::wstring& dir) { return !dir.empty() && parent_path(dir).has_value(); }
@@ -77,18 +54,15 @@ Result<Outcome> run_install(const InstallOptions& options, const ProgressFn& pro
     if (auto status = check_replaceable(exe, dir); !status) return status.error();
 
     progress(0.12f, "Décompression de Vornel…");
-    Prepared prepared;
+    ByteBuffer icon;
     {
-        auto image = inflate_exact(app_payload(), payload_size());
+        auto image = inflate_checked(app_payload(), payload_size(), app_payload_digest());
         if (!image) return image.error();
-        // A thread when one can be had, otherwise the same work inline at get().
-        auto ahead = std::async(std::launch::async | std::launch::deferred, prepare_files, uninst);
-        const Status digest = check_digest(image.value().bytes(), app_payload_digest());
-        prepared = ahead.get();
-        if (!digest) return digest.error();
         // A damaged icon is a damaged installer too: found here, before
         // anything is written.
-        if (!prepared.icon) return prepared.icon.error();
+        auto icon_file = inflate_checked(app_icon_stream(), icon_size(), icon_digest());
+        if (!icon_file) return icon_file.error();
+        icon = std::move(icon_file).value();
 
         progress(0.35f, "Copie de Vornel…");
         if (auto status = write_file_atomically(exe, image.value().bytes(), dir); !status) return status.error();
@@ -100,15 +74,16 @@ Result<Outcome> run_install(const InstallOptions& options, const ProgressFn& pro
                 "réessaie."};
     }  // both buffers of the image's size go here
 
-    if (auto status = write_file_atomically(ico, prepared.icon.value().bytes(), dir); !status) return status.error();
+    if (auto status = write_file_atomically(ico, icon.bytes(), dir); !status) return status.error();
 
     progress(0.60f, "Création du programme de désinstallation…");
-    if (prepared.copy_uninstaller) {
-        if (!prepared.own) return installer_path_error(IoFailure::from_code(prepared.own_error));
-        if (!prepared.own_bytes) return installer_read_error(dir, IoFailure::from_code(prepared.own_error));
-        if (auto status = write_file_atomically(uninst, prepared.own_bytes->bytes(), dir); !status)
-            return status.error();
-        prepared.own_bytes.reset();
+    if (!is_running_from(uninst)) {
+        DWORD code = 0;
+        const auto self = own_executable_path(&code);
+        if (!self) return installer_path_error(IoFailure::from_code(code));
+        const auto bytes = read_file_buffer(*self, &code);
+        if (!bytes) return installer_read_error(dir, IoFailure::from_code(code));
+        if (auto status = write_file_atomically(uninst, bytes->bytes(), dir); !status) return status.error();
     }
 
     if (options.shortcuts) {

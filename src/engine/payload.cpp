@@ -47,7 +47,8 @@ std::string fnv1a64_hex(std::span<const std::uint8_t> bytes) {
     return text;
 }
 
-Result<ByteBuffer> inflate_exact(std::span<const std::uint8_t> stream, std::uint64_t expected_size) {
+Result<ByteBuffer> inflate_checked(std::span<const std::uint8_t> stream, std::uint64_t expected_size,
+                                   std::string_view expected_digest) {
     if (expected_size > std::numeric_limits<std::size_t>::max()) return damaged();
     ByteBuffer out(static_cast<std::size_t>(expected_size));
     libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
@@ -59,20 +60,8 @@ Result<ByteBuffer> inflate_exact(std::span<const std::uint8_t> stream, std::uint
         libdeflate_zlib_decompress(inflater, stream.data(), stream.size(), out.data(), out.size(), nullptr);
     libdeflate_free_decompressor(inflater);
     if (status != LIBDEFLATE_SUCCESS) return damaged();
+    if (fnv1a64_hex(out.bytes()) != expected_digest) return damaged();
     return out;
-}
-
-Status check_digest(std::span<const std::uint8_t> bytes, std::string_view expected_digest) {
-    if (fnv1a64_hex(bytes) != expected_digest) return damaged();
-    return {};
-}
-
-Result<ByteBuffer> inflate_checked(std::span<const std::uint8_t> stream, std::uint64_t expected_size,
-                                   std::string_view expected_digest) {
-    auto bytes = inflate_exact(stream, expected_size);
-    if (!bytes) return bytes;
-    if (auto digest = check_digest(bytes.value().bytes(), expected_digest); !digest) return digest.error();
-    return bytes;
 }
 
 }  // namespace vornel

@@ -23,15 +23,10 @@ std::string_view icon_digest();                   // its digest, 16 hex digits
 // FNV-1a over 64 bits, as 16 lower-case hexadecimal digits.
 std::string fnv1a64_hex(std::span<const std::uint8_t> bytes);
 
-// Inflates a zlib stream that must give exactly `expected_size` bytes; a
-// malformed or truncated stream, a wrong check value and any other length all
-// give the damage message.
-Result<ByteBuffer> inflate_exact(std::span<const std::uint8_t> stream, std::uint64_t expected_size);
-
-// The damage message unless the digest of `bytes` is `expected_digest`.
-Status check_digest(std::span<const std::uint8_t> bytes, std::string_view expected_digest);
-
-// Both checks in a row.
+// Inflates a zlib stream that must give exactly `expected_size` bytes with
+// the digest `expected_digest`. A malformed or truncated stream, a wrong
+// Adler-32 value, any other length and any other digest all give the damage
+// message.
 Result<ByteBuffer> inflate_checked(std::span<const std::uint8_t> stream, std::uint64_t expected_size,
                                    std::string_view expected_digest);
 
