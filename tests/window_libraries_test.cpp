@@ -109,19 +109,33 @@ DebuggedRun run_watching_modules(const std::wstring& exe, const std::wstring& ar
     return run;
 }
 
-TEST(Libraries, ASilentInstallLoadsNoWindowLibrary) {
+// The window libraries among a run's modules, with every module named.
+::testing::AssertionResult no_window_library(const DebuggedRun& run) {
+    std::string all, found;
+    for (const std::string& name : run.modules) {
+        all += " " + name;
+        if (WINDOW_LIBRARIES.contains(name)) found += " " + name;
+    }
+    if (run.modules.empty()) return ::testing::AssertionFailure() << "no module seen at all";
+    if (!found.empty()) return ::testing::AssertionFailure() << "loaded:" << found << "; every module:" << all;
+    return ::testing::AssertionSuccess();
+}
+
+TEST(Libraries, SilentRunsLoadNoWindowLibrary) {
     TempDir temp;
     const std::wstring dir = temp / L"Vornel";
-    const DebuggedRun run =
+    const DebuggedRun install =
         run_watching_modules(installer_exe(), L"--silent --no-shortcuts --no-registry --dir " + quote_arg(dir));
-    EXPECT_EQ(run.exit_code, 0u);
+    EXPECT_EQ(install.exit_code, 0u);
     EXPECT_TRUE(same_content(dir + L"\\Vornel.exe", standin_exe()));  // the run did install
-    ASSERT_FALSE(run.modules.empty());
-    EXPECT_EQ(std::count(run.modules.begin(), run.modules.end(), "?"), 0);
-    std::string all;
-    for (const std::string& name : run.modules) all += " " + name;
-    for (const std::string& name : run.modules)
-        EXPECT_FALSE(WINDOW_LIBRARIES.contains(name)) << name << " is loaded; every module:" << all;
+    EXPECT_EQ(std::count(install.modules.begin(), install.modules.end(), "?"), 0);
+    EXPECT_TRUE(no_window_library(install));
+
+    const DebuggedRun uninstall = run_watching_modules(
+        installer_exe(), L"--silent --uninstall --no-shortcuts --no-registry --dir " + quote_arg(dir));
+    EXPECT_EQ(uninstall.exit_code, 0u);
+    EXPECT_FALSE(exists(dir + L"\\Vornel.exe"));  // the run did uninstall
+    EXPECT_TRUE(no_window_library(uninstall));
 
     // The watch sees them when they are loaded: a window run has them all.
     const std::wstring shot = temp / L"shot.png";
