@@ -83,7 +83,15 @@ trap finish EXIT
 start_wine
 wine "$nsis_dir/keep_desktop.exe" >/dev/null 2>&1 &
 keeper_pid=$!
-sleep 2
+desktop=""
+for _ in $(seq 50); do  # this prefix's desktop process, not another run's
+  for p in $(pgrep -f 'explorer.exe /desktop' || true); do
+    if tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then desktop=$p; fi
+  done
+  [ -n "$desktop" ] && break
+  sleep 0.1
+done
+if [ -z "$desktop" ]; then echo "no desktop process in $WINEPREFIX" >&2; exit 1; fi
 
 python3 - "$build_dir" "$image" "$runs" <<'PY'
 import os, pathlib, shutil, statistics, subprocess, sys, time
