@@ -41,8 +41,9 @@ void run_main() {
 #if defined(__GLIBCXX__)
 // libstdc++'s default terminate handler prints the uncaught exception's type
 // through its name demangler, some 45 KB of code for a line that no user
-// reads: a failure that gets this far is caught at the edges of every run, so
-// terminate only ends the process.
+// reads. Every run catches what is thrown at its edges (main routine, window,
+// worker); an exception that still reaches terminate is a bug, and only ends
+// the process.
 namespace __gnu_cxx {
 void __verbose_terminate_handler() { std::abort(); }
 }  // namespace __gnu_cxx
