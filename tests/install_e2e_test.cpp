@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <stdexcept>
+
+#include "resources/resource_ids.h"
 #include "support/test_support.h"
 
 namespace vornel::test {
@@ -119,24 +123,77 @@ TEST(SilentInstall, RefusesWhileTheApplicationRunsFromTheFolder) {
     EXPECT_EQ(read_file(dir + L"\\Vornel.exe"), "la version qui tourne");
 }
 
-TEST(SilentInstall, ADamagedInstallerSaysSoAndWritesNoApplication) {
-    // Change one byte in the middle of the embedded stream of a copy of the installer.
-    TempDir temp;
-    std::string installer = *read_file(installer_exe());
-    const std::string stream = *read_file(build_path(L"generated\\payload.zlib"));
-    const auto at = installer.find(stream.substr(0, 4096));
-    ASSERT_NE(at, std::string::npos);
-    installer[at + stream.size() / 2] ^= 0x20;
-    const std::wstring damaged = temp / L"Vornel-Installateur.exe";
-    write_file(damaged, installer);
-    const std::wstring dir = temp / L"Vornel";
-    const ProcessResult run =
-        run_process(damaged, L"--silent --no-shortcuts --no-registry --dir " + quote_arg(dir));
-    EXPECT_EQ(run.exit_code, 1u);
-    EXPECT_EQ(run.out, "[  4 %] Préparation du dossier…\n[ 12 %] Décompression de Vornel…\n");
-    EXPECT_EQ(run.err, "erreur : Ce programme d'installation est abîmé. Télécharge-le à nouveau.\n");
-    EXPECT_TRUE(is_dir(dir));  // the folder stays, empty
-    EXPECT_TRUE(list_dir(dir).empty());
+// A copy of the installer with one byte in the middle of an embedded stream changed.
+std::string with_stream_damaged(const std::string& installer, const std::wstring& stream_file) {
+    std::string copy = installer;
+    const std::string stream = *read_file(build_path(stream_file));
+    const auto at = copy.find(stream);
+    if (at == std::string::npos) throw std::runtime_error(narrow(stream_file) + " is not in the installer");
+    copy[at + stream.size() / 2] ^= 0x20;
+    return copy;
+}
+
+// A copy of the installer whose resource `id` of type `type` is renumbered to
+// an unused number, so that the program finds none under `id`.
+std::string with_resource_renumbered(std::string pe, WORD type, WORD id) {
+    const auto u16 = [&](std::size_t at) {
+        std::uint16_t v;
+        std::memcpy(&v, pe.data() + at, 2);
+        return std::uint32_t{v};
+    };
+    const auto u32 = [&](std::size_t at) {
+        std::uint32_t v;
+        std::memcpy(&v, pe.data() + at, 4);
+        return v;
+    };
+    const std::size_t file_header = u32(0x3C) + 4;
+    const std::size_t optional_header = file_header + 20;
+    const std::size_t section_table = optional_header + u16(file_header + 16);
+    const std::uint32_t resources_rva = u32(optional_header + 112 + 2 * 8);  // PE32+: data directory 2
+    std::size_t root = 0;
+    for (std::size_t i = 0; i < u16(file_header + 2); ++i) {
+        const std::size_t s = section_table + 40 * i;
+        if (u32(s + 12) == resources_rva) root = u32(s + 20);
+    }
+    if (root == 0) throw std::runtime_error("no resource section");
+    // The entry for `number` in the directory at `dir`, by number.
+    const auto entry = [&](std::size_t dir, std::uint32_t number) -> std::size_t {
+        const std::size_t first = dir + 16 + 8 * u16(dir + 12);  // numbered entries follow the named ones
+        for (std::size_t e = first; e < first + 8 * u16(dir + 14); e += 8)
+            if (u32(e) == number) return e;
+        throw std::runtime_error("no resource numbered " + std::to_string(number));
+    };
+    const std::size_t names = root + (u32(entry(root, type) + 4) & 0x7FFFFFFF);
+    const std::size_t named = entry(names, id);
+    const std::uint32_t unused = 0xFFFF;  // last in the sorted directory, as numbers must be
+    std::memcpy(pe.data() + named, &unused, 4);
+    return pe;
+}
+
+TEST(SilentInstall, ADamagedInstallerSaysSoAndWritesNothing) {
+    const std::string installer = *read_file(installer_exe());
+    struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"one byte of the image changed", with_stream_damaged(installer, L"generated\\payload.zlib")},
+        {"one byte of the icon changed", with_stream_damaged(installer, L"generated\\icon.zlib")},
+        {"no icon file at all", with_resource_renumbered(installer, 10 /* RT_RCDATA */, IDR_APP_ICON_FILE)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir temp;
+        const std::wstring damaged = temp / L"Vornel-Installateur.exe";
+        write_file(damaged, c.bytes);
+        const std::wstring dir = temp / L"Vornel";
+        const ProcessResult run =
+            run_process(damaged, L"--silent --no-shortcuts --no-registry --dir " + quote_arg(dir));
+        EXPECT_EQ(run.exit_code, 1u);
+        EXPECT_EQ(run.out, "[  4 %] Préparation du dossier…\n[ 12 %] Décompression de Vornel…\n");
+        EXPECT_EQ(run.err, "erreur : Ce programme d'installation est abîmé. Télécharge-le à nouveau.\n");
+        EXPECT_TRUE(is_dir(dir));  // the folder stays, empty
+        EXPECT_TRUE(list_dir(dir).empty());
+    }
 }
 
 TEST(SilentInstall, NoStandardHandlesStillRunsToTheEnd) {

@@ -40,7 +40,7 @@ InstallOptions files_only(const std::wstring& dir) {
 std::string image_bytes() {
     const auto image = inflate_checked(app_payload(), payload_size(), app_payload_digest());
     EXPECT_TRUE(image);
-    return std::string(image.value().begin(), image.value().end());
+    return std::string(reinterpret_cast<const char*>(image.value().data()), image.value().size());
 }
 
 TEST(InstallSequence, FilesOnlyReportsFiveStepsAndWritesThreeFiles) {
@@ -60,8 +60,7 @@ TEST(InstallSequence, FilesOnlyReportsFiveStepsAndWritesThreeFiles) {
     EXPECT_EQ(list_dir(dir), (std::vector<std::wstring>{L"D\u00e9sinstaller Vornel.exe", L"Vornel.exe", L"Vornel.ico"}));
     EXPECT_TRUE(read_file(dir + L"\\Vornel.exe") == image_bytes());
     EXPECT_TRUE(same_content(dir + L"\\D\u00e9sinstaller Vornel.exe", *own_executable_path()));
-    EXPECT_TRUE(read_file(dir + L"\\Vornel.ico") ==
-                std::string(reinterpret_cast<const char*>(app_icon().data()), app_icon().size()));
+    EXPECT_TRUE(same_content(dir + L"\\Vornel.ico", source_path(L"assets\\Vornel.ico")));
 }
 
 TEST(InstallSequence, AnUpdateReplacesEveryFileAndKeepsTheUsersOwn) {
@@ -189,47 +188,67 @@ TEST(InstallSequence, AFileThatCannotBeWrittenEndsTheRunAndKeepsWhatWasDone) {
 }
 
 TEST(DamageCheck, EveryDamagedStreamGivesTheSameMessage) {
-    const auto stream = app_payload();
-    ASSERT_GT(stream.size(), 100u);
-    ASSERT_EQ(stream[0], 0x78);
-    ASSERT_EQ(stream[1], 0x9C);
-    const std::vector<std::uint8_t> good(stream.begin(), stream.end());
-    std::vector<std::uint8_t> flipped = good;
-    flipped[flipped.size() / 2] ^= 0x01;
-    std::vector<std::uint8_t> bad_check = good;
-    bad_check.back() ^= 0xFF;  // the Adler-32 value
-    std::vector<std::uint8_t> bad_header = good;
-    bad_header[0] = 0x79;
-    const std::vector<std::uint8_t> truncated(good.begin(), good.end() - 10);
-    const std::string digest(app_payload_digest());
-    std::string other_digest = digest;
-    other_digest[15] = other_digest[15] == '0' ? '1' : '0';
-
     struct {
-        const char* what;
-        const std::vector<std::uint8_t>* bytes;
+        const char* name;
+        std::span<const std::uint8_t> stream;
         std::uint64_t size;
         std::string digest;
-    } cases[] = {
-        {"one byte changed", &flipped, payload_size(), digest},
-        {"check value changed", &bad_check, payload_size(), digest},
-        {"bad header", &bad_header, payload_size(), digest},
-        {"truncated", &truncated, payload_size(), digest},
-        {"longer than expected", &good, payload_size() - 1, digest},
-        {"shorter than expected", &good, payload_size() + 1, digest},
-        {"other digest", &good, payload_size(), other_digest},
-        {"upper-case digest", &good, payload_size(), [&] {
-             std::string d = digest;
-             for (auto& ch : d) ch = static_cast<char>(toupper(ch));
-             return d == digest ? d + "x" : d;
-         }()},
+    } embedded[] = {
+        {"image", app_payload(), payload_size(), std::string(app_payload_digest())},
+        {"icon", app_icon_stream(), icon_size(), std::string(icon_digest())},
     };
-    for (const auto& c : cases) {
-        const auto result = inflate_checked(*c.bytes, c.size, c.digest);
-        ASSERT_FALSE(result) << c.what;
-        EXPECT_EQ(result.error().text, "Ce programme d'installation est abîmé. Télécharge-le à nouveau.") << c.what;
+    for (const auto& e : embedded) {
+        SCOPED_TRACE(e.name);
+        ASSERT_GT(e.stream.size(), 100u);
+        ASSERT_EQ(e.stream[0], 0x78);
+        const std::vector<std::uint8_t> good(e.stream.begin(), e.stream.end());
+        std::vector<std::uint8_t> flipped = good;
+        flipped[flipped.size() / 2] ^= 0x01;
+        std::vector<std::uint8_t> bad_check = good;
+        bad_check.back() ^= 0xFF;  // the Adler-32 value
+        std::vector<std::uint8_t> bad_header = good;
+        bad_header[0] = 0x79;
+        const std::vector<std::uint8_t> truncated(good.begin(), good.end() - 10);
+        const std::vector<std::uint8_t> nothing;
+        std::string other_digest = e.digest;
+        other_digest[15] = other_digest[15] == '0' ? '1' : '0';
+        std::string upper_digest = e.digest;
+        for (auto& ch : upper_digest) ch = static_cast<char>(toupper(ch));
+        if (upper_digest == e.digest) upper_digest += "x";
+
+        struct {
+            const char* what;
+            const std::vector<std::uint8_t>* bytes;
+            std::uint64_t size;
+            std::string digest;
+        } cases[] = {
+            {"one byte changed", &flipped, e.size, e.digest},
+            {"check value changed", &bad_check, e.size, e.digest},
+            {"bad header", &bad_header, e.size, e.digest},
+            {"truncated", &truncated, e.size, e.digest},
+            {"no stream at all", &nothing, e.size, e.digest},
+            {"longer than expected", &good, e.size - 1, e.digest},
+            {"shorter than expected", &good, e.size + 1, e.digest},
+            {"other digest", &good, e.size, other_digest},
+            {"upper-case digest", &good, e.size, upper_digest},
+        };
+        for (const auto& c : cases) {
+            const auto result = inflate_checked(*c.bytes, c.size, c.digest);
+            ASSERT_FALSE(result) << c.what;
+            EXPECT_EQ(result.error().text, "Ce programme d'installation est abîmé. Télécharge-le à nouveau.") << c.what;
+        }
+        EXPECT_TRUE(inflate_checked(good, e.size, e.digest));
     }
-    EXPECT_TRUE(inflate_checked(good, payload_size(), digest));
+}
+
+TEST(EmbeddedIcon, InflatesToTheIconFileByteForByte) {
+    const auto icon = inflate_checked(app_icon_stream(), icon_size(), icon_digest());
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon.value().size(), 381038u);
+    EXPECT_TRUE(std::string(reinterpret_cast<const char*>(icon.value().data()), icon.value().size()) ==
+                read_file(source_path(L"assets\\Vornel.ico")));
+    // Stored compressed: the file is mostly flat colour.
+    EXPECT_LT(app_icon_stream().size(), 20000u);
 }
 
 TEST(Digest, FnvOneAOver64BitsAsSixteenHexDigits) {

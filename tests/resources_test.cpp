@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -206,6 +208,45 @@ TEST_F(InstallerResources, SixtyFourPixelIconShowsTheLogo) {
         }
     }
     EXPECT_EQ(wrong, 0);
+}
+
+TEST(InstallerFile, SectionsStartOnPageBoundariesInTheFile) {
+    // Aligned that way, the loader can map the sections instead of copying
+    // them; Windows requires the section alignment to be at least the file
+    // alignment, both powers of two, and every offset and size a multiple.
+    const std::string pe = read_file(installer_exe()).value_or("");
+    ASSERT_GT(pe.size(), 4096u);
+    IMAGE_DOS_HEADER dos;
+    std::memcpy(&dos, pe.data(), sizeof dos);
+    ASSERT_EQ(dos.e_magic, IMAGE_DOS_SIGNATURE);
+    IMAGE_NT_HEADERS64 nt;
+    std::memcpy(&nt, pe.data() + dos.e_lfanew, sizeof nt);
+    ASSERT_EQ(nt.Signature, IMAGE_NT_SIGNATURE);
+    ASSERT_EQ(nt.OptionalHeader.Magic, IMAGE_NT_OPTIONAL_HDR64_MAGIC);
+    const DWORD file_alignment = nt.OptionalHeader.FileAlignment;
+    const DWORD section_alignment = nt.OptionalHeader.SectionAlignment;
+    EXPECT_EQ(file_alignment, 4096u);
+    EXPECT_EQ(section_alignment, 4096u);
+    EXPECT_EQ(nt.OptionalHeader.SizeOfHeaders % file_alignment, 0u);
+    EXPECT_EQ(nt.OptionalHeader.SizeOfImage % section_alignment, 0u);
+    const std::size_t table = dos.e_lfanew + offsetof(IMAGE_NT_HEADERS64, OptionalHeader) +
+                              nt.FileHeader.SizeOfOptionalHeader;
+    std::uint64_t end_of_sections = 0;
+    for (WORD i = 0; i < nt.FileHeader.NumberOfSections; ++i) {
+        IMAGE_SECTION_HEADER section;
+        std::memcpy(&section, pe.data() + table + i * sizeof section, sizeof section);
+        const char* raw_name = reinterpret_cast<const char*>(section.Name);
+        const std::string name(raw_name, strnlen(raw_name, 8));
+        EXPECT_EQ(section.VirtualAddress % section_alignment, 0u) << name;
+        EXPECT_EQ(section.PointerToRawData % file_alignment, 0u) << name;
+        EXPECT_EQ(section.SizeOfRawData % file_alignment, 0u) << name;
+        if (section.SizeOfRawData > 0) {
+            EXPECT_GE(section.PointerToRawData, nt.OptionalHeader.SizeOfHeaders) << name;
+            end_of_sections =
+                std::max<std::uint64_t>(end_of_sections, section.PointerToRawData + section.SizeOfRawData);
+        }
+    }
+    EXPECT_EQ(end_of_sections, pe.size());  // nothing hangs past the last section
 }
 
 }  // namespace

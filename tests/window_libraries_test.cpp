@@ -1,12 +1,13 @@
 // Libraries come from the system folder only: the executable imports nothing
 // that Windows does not protect, and a window run takes no library planted
-// beside the installer.
+// beside the installer. A silent run loads none of the window's libraries.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <stdexcept>
 
 #include "support/test_support.h"
 #include "support/window_support.h"
@@ -43,6 +44,108 @@ std::vector<std::string> start_up_imports(const std::string& pe) {
     return names;
 }
 
+// The libraries that only the window (or the shell notification of the
+// registration step) needs, with those Wine's user32 and ole32 bring along.
+const std::set<std::string> WINDOW_LIBRARIES = {
+    "user32.dll", "gdi32.dll",  "win32u.dll",   "shell32.dll", "ole32.dll",   "combase.dll",  "shcore.dll",
+    "imm32.dll",  "dwmapi.dll", "opengl32.dll", "uxtheme.dll", "comctl32.dll", "comdlg32.dll", "winex11.drv"};
+
+std::string lower_file_name(const std::wstring& path) {
+    std::string name = narrow(path.substr(path.find_last_of(L"\\/") + 1));
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    return name;
+}
+
+struct DebuggedRun {
+    DWORD exit_code = 0;
+    std::vector<std::string> modules;  // file names of every DLL loaded, in order
+};
+
+// Runs a program as its debugger, which the system tells of every DLL the
+// process loads, however it is loaded.
+DebuggedRun run_watching_modules(const std::wstring& exe, const std::wstring& args) {
+    std::wstring command = quote_arg(exe) + L" " + args;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS, nullptr,
+                        nullptr, &si, &pi))
+        throw std::runtime_error("cannot start " + narrow(exe) + " under a debugger");
+    DebuggedRun run;
+    for (;;) {
+        DEBUG_EVENT event{};
+        if (!WaitForDebugEvent(&event, 60000)) throw std::runtime_error("no debug event for a minute");
+        DWORD status = DBG_CONTINUE;
+        bool done = false;
+        switch (event.dwDebugEventCode) {
+            case CREATE_PROCESS_DEBUG_EVENT:
+                if (event.u.CreateProcessInfo.hFile) CloseHandle(event.u.CreateProcessInfo.hFile);
+                break;
+            case LOAD_DLL_DEBUG_EVENT:
+                if (HANDLE file = event.u.LoadDll.hFile) {
+                    wchar_t path[MAX_PATH * 2];
+                    const DWORD n = GetFinalPathNameByHandleW(file, path, MAX_PATH * 2, FILE_NAME_NORMALIZED);
+                    run.modules.push_back(n > 0 && n < MAX_PATH * 2 ? lower_file_name(path) : "?");
+                    CloseHandle(file);
+                } else {
+                    run.modules.push_back("?");
+                }
+                break;
+            case EXCEPTION_DEBUG_EVENT:
+                // The loader's first breakpoint is ours to pass; anything else is the program's.
+                if (event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT)
+                    status = DBG_EXCEPTION_NOT_HANDLED;
+                break;
+            case EXIT_PROCESS_DEBUG_EVENT:
+                run.exit_code = event.u.ExitProcess.dwExitCode;
+                done = true;
+                break;
+        }
+        ContinueDebugEvent(event.dwProcessId, event.dwThreadId, status);
+        if (done) break;
+    }
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return run;
+}
+
+// The window libraries among a run's modules, with every module named.
+::testing::AssertionResult no_window_library(const DebuggedRun& run) {
+    std::string all, found;
+    for (const std::string& name : run.modules) {
+        all += " " + name;
+        if (WINDOW_LIBRARIES.contains(name)) found += " " + name;
+    }
+    if (run.modules.empty()) return ::testing::AssertionFailure() << "no module seen at all";
+    if (!found.empty()) return ::testing::AssertionFailure() << "loaded:" << found << "; every module:" << all;
+    return ::testing::AssertionSuccess();
+}
+
+TEST(Libraries, SilentRunsLoadNoWindowLibrary) {
+    TempDir temp;
+    const std::wstring dir = temp / L"Vornel";
+    const DebuggedRun install =
+        run_watching_modules(installer_exe(), L"--silent --no-shortcuts --no-registry --dir " + quote_arg(dir));
+    EXPECT_EQ(install.exit_code, 0u);
+    EXPECT_TRUE(same_content(dir + L"\\Vornel.exe", standin_exe()));  // the run did install
+    EXPECT_EQ(std::count(install.modules.begin(), install.modules.end(), "?"), 0);
+    EXPECT_TRUE(no_window_library(install));
+
+    const DebuggedRun uninstall = run_watching_modules(
+        installer_exe(), L"--silent --uninstall --no-shortcuts --no-registry --dir " + quote_arg(dir));
+    EXPECT_EQ(uninstall.exit_code, 0u);
+    EXPECT_FALSE(exists(dir + L"\\Vornel.exe"));  // the run did uninstall
+    EXPECT_TRUE(no_window_library(uninstall));
+
+    // The watch sees them when they are loaded: a window run has them all.
+    const std::wstring shot = temp / L"shot.png";
+    const DebuggedRun window = run_watching_modules(installer_exe(), L"--shot " + quote_arg(shot) + L" --state done");
+    EXPECT_EQ(window.exit_code, 0u);
+    EXPECT_TRUE(exists(shot));
+    for (const char* name : {"user32.dll", "gdi32.dll", "shcore.dll", "imm32.dll", "opengl32.dll"})
+        EXPECT_NE(std::find(window.modules.begin(), window.modules.end(), name), window.modules.end()) << name;
+}
+
 TEST(Libraries, TheInstallerImportsOnlyKnownDlls) {
     // The system's known DLLs (Session Manager\KnownDLLs on Windows 10): the
     // loader takes them from the system folder whatever lies beside a program.
@@ -59,6 +162,8 @@ TEST(Libraries, TheInstallerImportsOnlyKnownDlls) {
     for (const std::string& name : imports) EXPECT_TRUE(known.contains(name)) << name << " is imported at start-up";
     EXPECT_EQ(std::count(imports.begin(), imports.end(), "opengl32.dll"), 0);
     EXPECT_EQ(std::count(imports.begin(), imports.end(), "dwmapi.dll"), 0);
+    // Known or not, a window library imported at start-up is loaded by every silent run.
+    for (const std::string& name : imports) EXPECT_FALSE(WINDOW_LIBRARIES.contains(name)) << name;
 }
 
 TEST(Libraries, AWindowRunTakesNoLibraryFromTheInstallersFolder) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need from Debian's packages, and unpacks
-# Dear ImGui's Debian source package into the build tree. Safe to run again: it
+# the Debian source packages of Dear ImGui and libdeflate into the build tree. Safe to run again: it
 # only does what is missing.
 set -euo pipefail
 
@@ -9,7 +9,7 @@ build_dir="${1:-$here/build}"
 
 packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
-  binutils-mingw-w64-x86-64 libz-mingw-w64-dev libstb-dev
+  binutils-mingw-w64-x86-64 libstb-dev
   wine wine64 xvfb xauth xdotool x11-utils
   cmake ninja-build dpkg-dev fonts-inter python3 time googletest
 )
@@ -94,5 +94,20 @@ if [ ! -f "$imgui_root/imgui.h" ]; then
 fi
 if ! grep -q 'IMGUI_VERSION               "1.86"' "$imgui_root/imgui.h"; then
   echo "setup: $imgui_root is not Dear ImGui 1.86" >&2
+  exit 1
+fi
+
+# libdeflate 1.14, from Debian's source package (no mingw build is packaged):
+# the build compiles its decompressor with the cross compiler.
+deflate_root="$build_dir/_deps/libdeflate"
+if [ ! -f "$deflate_root/libdeflate.h" ]; then
+  mkdir -p "$build_dir/_deps/libdeflate-src"
+  (cd "$build_dir/_deps/libdeflate-src" && apt-get source -qq --download-only libdeflate >/dev/null 2>&1 || apt-get source -qq --download-only libdeflate)
+  dsc="$(ls "$build_dir"/_deps/libdeflate-src/libdeflate_*.dsc | head -n1)"
+  rm -rf "$deflate_root"
+  dpkg-source --no-check -x "$dsc" "$deflate_root" >/dev/null
+fi
+if ! grep -q 'LIBDEFLATE_VERSION_STRING\s*"1.14"' "$deflate_root/libdeflate.h"; then
+  echo "setup: $deflate_root is not libdeflate 1.14" >&2
   exit 1
 fi

@@ -68,7 +68,12 @@ bool is_existing_directory(const std::wstring& path) {
     return attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::wstring& path, DWORD* error) {
+namespace {
+
+// Reads a whole file into a block that `make` gives for its size; `Bytes` is a
+// vector or a ByteBuffer.
+template <class Bytes, class Make>
+std::optional<Bytes> read_whole_file(const std::wstring& path, DWORD* error, Make make) {
     UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
@@ -81,7 +86,7 @@ std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::wstring& pat
         if (error) *error = GetLastError();
         return std::nullopt;
     }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart));
+    Bytes bytes = make(static_cast<std::size_t>(size.QuadPart));
     std::size_t done = 0;
     while (done < bytes.size()) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 24));
@@ -93,8 +98,22 @@ std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::wstring& pat
         if (got == 0) break;  // the file shrank while we read it
         done += got;
     }
-    bytes.resize(done);
+    if constexpr (requires { bytes.shrink_to(done); })
+        bytes.shrink_to(done);
+    else
+        bytes.resize(done);
     return bytes;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::wstring& path, DWORD* error) {
+    return read_whole_file<std::vector<std::uint8_t>>(path, error,
+                                                      [](std::size_t n) { return std::vector<std::uint8_t>(n); });
+}
+
+std::optional<ByteBuffer> read_file_buffer(const std::wstring& path, DWORD* error) {
+    return read_whole_file<ByteBuffer>(path, error, [](std::size_t n) { return ByteBuffer(n); });
 }
 
 }  // namespace vornel

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/byte_buffer.h"
+
 namespace vornel {
 
 // The value of an environment variable; none when it is not set (an empty
@@ -27,5 +29,6 @@ bool is_existing_directory(const std::wstring& path);  // a folder, links follow
 
 // The whole content of a file; none when it cannot be opened or read.
 std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::wstring& path, DWORD* error = nullptr);
+std::optional<ByteBuffer> read_file_buffer(const std::wstring& path, DWORD* error = nullptr);
 
 }  // namespace vornel

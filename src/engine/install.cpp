@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include <vector>
+#include <algorithm>
 
 #include "common/handles.h"
 #include "common/product.h"
@@ -54,29 +54,36 @@ Result<Outcome> run_install(const InstallOptions& options, const ProgressFn& pro
     if (auto status = check_replaceable(exe, dir); !status) return status.error();
 
     progress(0.12f, "Décompression de Vornel…");
+    ByteBuffer icon;
     {
         auto image = inflate_checked(app_payload(), payload_size(), app_payload_digest());
         if (!image) return image.error();
+        // A damaged icon is a damaged installer too: found here, before
+        // anything is written.
+        auto icon_file = inflate_checked(app_icon_stream(), icon_size(), icon_digest());
+        if (!icon_file) return icon_file.error();
+        icon = std::move(icon_file).value();
 
         progress(0.35f, "Copie de Vornel…");
-        if (auto status = write_file_atomically(exe, image.value(), dir); !status) return status.error();
-        const auto back = read_file_bytes(exe);
-        if (!back || back->size() != payload_size() || *back != image.value())
+        if (auto status = write_file_atomically(exe, image.value().bytes(), dir); !status) return status.error();
+        const auto back = read_file_buffer(exe);
+        if (!back || back->size() != payload_size() ||
+            !std::equal(back->data(), back->data() + back->size(), image.value().data()))
             return UserMessage{
                 "La copie de Vornel a échoué (fichier incomplet). Vérifie la place libre sur le disque, puis "
                 "réessaie."};
     }  // both buffers of the image's size go here
 
-    if (auto status = write_file_atomically(ico, app_icon(), dir); !status) return status.error();
+    if (auto status = write_file_atomically(ico, icon.bytes(), dir); !status) return status.error();
 
     progress(0.60f, "Création du programme de désinstallation…");
     if (!is_running_from(uninst)) {
         DWORD code = 0;
         const auto self = own_executable_path(&code);
         if (!self) return installer_path_error(IoFailure::from_code(code));
-        const auto bytes = read_file_bytes(*self, &code);
+        const auto bytes = read_file_buffer(*self, &code);
         if (!bytes) return installer_read_error(dir, IoFailure::from_code(code));
-        if (auto status = write_file_atomically(uninst, *bytes, dir); !status) return status.error();
+        if (auto status = write_file_atomically(uninst, bytes->bytes(), dir); !status) return status.error();
     }
 
     if (options.shortcuts) {

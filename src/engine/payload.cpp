@@ -1,9 +1,12 @@
 #include "engine/payload.h"
 
 #include <windows.h>
-#include <zlib.h>
+
+#include <libdeflate.h>
 
 #include <cstdio>
+#include <limits>
+#include <new>
 
 #include "payload_info.h"
 #include "resources/resource_ids.h"
@@ -28,7 +31,10 @@ UserMessage damaged() { return {"Ce programme d'installation est abîmé. Télé
 std::span<const std::uint8_t> app_payload() { return resource_bytes(IDR_APP_PAYLOAD); }
 std::uint64_t payload_size() { return generated::PAYLOAD_SIZE; }
 std::string_view app_payload_digest() { return generated::PAYLOAD_DIGEST; }
-std::span<const std::uint8_t> app_icon() { return resource_bytes(IDR_APP_ICON_FILE); }
+
+std::span<const std::uint8_t> app_icon_stream() { return resource_bytes(IDR_APP_ICON_FILE); }
+std::uint64_t icon_size() { return generated::ICON_SIZE; }
+std::string_view icon_digest() { return generated::ICON_DIGEST; }
 
 std::string fnv1a64_hex(std::span<const std::uint8_t> bytes) {
     std::uint64_t h = 14695981039346656037ull;
@@ -41,25 +47,21 @@ std::string fnv1a64_hex(std::span<const std::uint8_t> bytes) {
     return text;
 }
 
-Result<std::vector<std::uint8_t>> inflate_checked(std::span<const std::uint8_t> stream, std::uint64_t expected_size,
-                                                  std::string_view expected_digest) {
-    // One byte of room past the expected length: a stream that would grow
-    // beyond it is damaged, and inflating stops there.
-    std::vector<std::uint8_t> image(static_cast<std::size_t>(expected_size) + 1);
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK) return damaged();
-    z.next_in = const_cast<Bytef*>(stream.data());
-    z.avail_in = static_cast<uInt>(stream.size());
-    z.next_out = image.data();
-    z.avail_out = static_cast<uInt>(image.size());
-    const int status = inflate(&z, Z_FINISH);
-    const std::size_t produced = image.size() - z.avail_out;
-    inflateEnd(&z);
-    if (status != Z_STREAM_END) return damaged();  // malformed, truncated, bad check value, or too long
-    if (produced != expected_size) return damaged();
-    image.resize(produced);
-    if (fnv1a64_hex(image) != expected_digest) return damaged();
-    return image;
+Result<ByteBuffer> inflate_checked(std::span<const std::uint8_t> stream, std::uint64_t expected_size,
+                                   std::string_view expected_digest) {
+    if (expected_size > std::numeric_limits<std::size_t>::max()) return damaged();
+    ByteBuffer out(static_cast<std::size_t>(expected_size));
+    libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+    if (!inflater) throw std::bad_alloc();
+    // Without a place for the inflated length the inflater itself refuses a
+    // stream that ends short of the buffer or would run past it, besides a
+    // malformed or truncated stream and a wrong Adler-32 value.
+    const libdeflate_result status =
+        libdeflate_zlib_decompress(inflater, stream.data(), stream.size(), out.data(), out.size(), nullptr);
+    libdeflate_free_decompressor(inflater);
+    if (status != LIBDEFLATE_SUCCESS) return damaged();
+    if (fnv1a64_hex(out.bytes()) != expected_digest) return damaged();
+    return out;
 }
 
 }  // namespace vornel

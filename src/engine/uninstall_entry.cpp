@@ -29,7 +29,7 @@ std::optional<std::uint64_t> own_file_size() {
 // What the three files of the install folder take, in KiB: the application,
 // its icon and the uninstaller copy. An unknown own size counts as 0.
 std::uint32_t estimated_size_kib() {
-    const std::uint64_t total = own_file_size().value_or(0) + payload_size() + app_icon().size();
+    const std::uint64_t total = own_file_size().value_or(0) + payload_size() + icon_size();
     return static_cast<std::uint32_t>(total >> 10);
 }
 

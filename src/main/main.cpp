@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <exception>
 
 #include "common/console.h"
@@ -36,6 +37,17 @@ void run_main() {
 }
 
 }  // namespace vornel
+
+#if defined(__GLIBCXX__)
+// libstdc++'s default terminate handler prints the uncaught exception's type
+// through its name demangler, some 45 KB of code for a line that no user
+// reads. Every run catches what is thrown at its edges (main routine, window,
+// worker); an exception that still reaches terminate is a bug, and only ends
+// the process.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() { std::abort(); }
+}  // namespace __gnu_cxx
+#endif
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // An installer usually runs from the Downloads folder, where any page can

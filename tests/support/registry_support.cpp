@@ -86,6 +86,15 @@ void write_sz(const std::wstring& key, const std::wstring& name, const std::wstr
 }
 
 void create_volatile_key(const std::wstring& key) {
+    // Missing parents would be made volatile too, and a volatile key takes no
+    // lasting subkey: a parent that other test programs share would refuse
+    // their keys for the rest of the run.
+    if (const auto last = key.find_last_of(L'\\'); last != std::wstring::npos) {
+        Key parent;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, key.substr(0, last).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                            KEY_WRITE, nullptr, &parent.h, nullptr) != ERROR_SUCCESS)
+            throw std::runtime_error("cannot create the parent of " + narrow(key));
+    }
     Key k;
     DWORD disposition = 0;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_WRITE, nullptr, &k.h,
@@ -165,7 +174,8 @@ LRESULT CALLBACK AssocChangeWatcher::window_proc(HWND hwnd, UINT message, WPARAM
 std::vector<std::pair<std::wstring, RawValue>> expected_uninstall_entry(const std::wstring& folder,
                                                                        std::uint64_t own_file_size) {
     const std::wstring uninstaller = folder + L"\\D\u00e9sinstaller Vornel.exe";
-    const auto size = static_cast<std::uint32_t>((own_file_size + payload_size() + app_icon().size()) >> 10);
+    const std::uint64_t icon = file_size(source_path(L"assets\\Vornel.ico"));
+    const auto size = static_cast<std::uint32_t>((own_file_size + payload_size() + icon) >> 10);
     return {
         {L"DisplayName", sz(L"Vornel")},
         {L"DisplayVersion", sz(L"0.1.0")},
