@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <thread>
 #include <vector>
 
 #include "common/text.h"
@@ -66,6 +67,17 @@ struct Wgl {
         function = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
     }
 };
+
+// Describing a pixel format of the display loads and starts the driver, once
+// for the whole process. Nothing is reported from here: should it fail, the
+// window's own setup fails the same way and says so.
+void start_gl_driver() {
+    HDC display = CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
+    if (!display) return;
+    PIXELFORMATDESCRIPTOR pfd{};
+    DescribePixelFormat(display, 1, sizeof pfd, &pfd);
+    DeleteDC(display);
+}
 
 HICON make_icon(const IconData& icon) {
     if (icon.width == 0 || icon.height == 0 || icon.rgba.size() < std::size_t{icon.width} * icon.height * 4) return nullptr;
@@ -210,9 +222,9 @@ private:
     bool picture_lost_ = true;
     std::vector<Event> pending_events_;
     bool mouse_inside_ = false;
-    HCURSOR arrow_ = LoadCursorW(nullptr, IDC_ARROW);
-    HCURSOR hand_ = LoadCursorW(nullptr, IDC_HAND);
-    HCURSOR cursor_ = arrow_;
+    HCURSOR arrow_ = nullptr;
+    HCURSOR hand_ = nullptr;
+    HCURSOR cursor_ = nullptr;
 };
 
 LRESULT CALLBACK Window::window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
@@ -408,7 +420,13 @@ std::optional<RunError> Window::open(std::string_view app_name, const AppCreator
     // gets it here. Refused when already set, which is fine.
     SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     if (auto error = wgl_.load()) return error;
+    // Starting the OpenGL driver takes longer than building the window: it
+    // starts on a thread of its own meanwhile.
+    std::jthread driver_start(start_gl_driver);
+    arrow_ = cursor_ = LoadCursorW(nullptr, IDC_ARROW);
+    hand_ = LoadCursorW(nullptr, IDC_HAND);
     if (auto error = create_window(app_name)) return error;
+    driver_start.join();
     if (auto error = create_gl()) return error;
 
     ctx_.reset(new Context(dpi_ / static_cast<float>(USER_DEFAULT_SCREEN_DPI)));
