@@ -37,6 +37,17 @@ constexpr int FOOTER_CENTRE = 348;
 // than a frame, for a loaded machine.
 constexpr DWORD PICTURE_TIMEOUT_MS = 5000;
 
+// Text may differ by a unit or two from the capture's here and there: the
+// window's font atlas also holds the sizes of the screens it showed before,
+// so its glyphs sit elsewhere in a texture of another size, and the renderer
+// samples them with other roundings.
+constexpr int TEXT_SAMPLING = 2;
+
+bool alike(Pixel a, Pixel b) {
+    const auto within = [](int x, int y) { return x - y <= TEXT_SAMPLING && y - x <= TEXT_SAMPLING; };
+    return within(a.r, b.r) && within(a.g, b.g) && within(a.b, b.b) && within(a.a, b.a);
+}
+
 // Which pixels are compared.
 using Compared = std::function<bool(int x, int y)>;
 bool everywhere(int, int) { return true; }
@@ -52,7 +63,7 @@ bool everywhere(int, int) { return true; }
             std::ostringstream first;
             for (int y = 0; y < expected.height; ++y)
                 for (int x = 0; x < expected.width; ++x)
-                    if (compared(x, y) && shown->at(x, y) != expected.at(x, y) && differing++ == 0)
+                    if (compared(x, y) && !alike(shown->at(x, y), expected.at(x, y)) && differing++ == 0)
                         first << " first at (" << x << ", " << y << "): " << shown->at(x, y) << " instead of "
                               << expected.at(x, y);
             if (differing == 0) return ::testing::AssertionSuccess();
@@ -60,7 +71,10 @@ bool everywhere(int, int) { return true; }
                 return ::testing::AssertionFailure() << differing << " pixels still differ after "
                                                      << PICTURE_TIMEOUT_MS << " ms;" << first.str();
         } else if (GetTickCount64() > deadline) {
-            return ::testing::AssertionFailure() << "the window's pixels cannot be read";
+            if (!shown) return ::testing::AssertionFailure() << "the window's pixels cannot be read";
+            return ::testing::AssertionFailure() << "the window shows " << shown->width << " × " << shown->height
+                                                 << " pixels, the picture has " << expected.width << " × "
+                                                 << expected.height;
         }
         Sleep(20);
     }
@@ -257,25 +271,32 @@ TEST_F(ScreenChange, SpaceOnTheFocusedAnnulerShowsTheInstalledScreenWhileTheKeyI
     TracedInstaller installer(args_, env());
     ASSERT_TRUE(installer.window());
     ASSERT_TRUE(shows(installer.window(), installed)) << "the window is not its own capture";
-    const auto key = [&](WPARAM vk, bool down) { installer.post(down ? WM_KEYDOWN : WM_KEYUP, vk); };
+    const auto tap = [&](WPARAM vk) {
+        installer.post(WM_KEYDOWN, vk);
+        installer.post(WM_KEYUP, vk);
+    };
     // The first Down takes the keyboard focus into the window, onto the
     // second checkbox; the second brings it down to the ghost "Désinstaller".
-    for (int i = 0; i < 2; ++i) key(VK_DOWN, true), key(VK_DOWN, false);
+    tap(VK_DOWN);
+    tap(VK_DOWN);
     ASSERT_TRUE(shows_at(installer.window(), {X0 + 8, FOOTER_CENTRE}, HOVERED)) << "the ghost has no focus";
-    key(VK_SPACE, true), key(VK_SPACE, false);
+    tap(VK_SPACE);
     ASSERT_EQ(installer.next_line(), "écran : ConfirmUninstall");
     // The focus stays with the button of the same name, the danger
     // "Désinstaller"; to its left is "Annuler".
-    key(VK_LEFT, true), key(VK_LEFT, false);
+    tap(VK_LEFT);
     ASSERT_TRUE(shows_at(installer.window(), {cancel->right - 4, FOOTER_CENTRE}, HOVERED)) << "\"Annuler\" has no focus";
     ASSERT_TRUE(holds_still(installer.window()));
 
     // The button acts as the key goes down; the key stays down until the
     // picture has been looked at, so that no frame comes with its release.
-    key(VK_SPACE, true);
+    // The character message that the press brings makes a frame of its own,
+    // so this holds for the keyboard even without the frame that follows a
+    // change of state.
+    installer.post(WM_KEYDOWN, VK_SPACE);
     ASSERT_EQ(installer.next_line(), "écran : AlreadyInstalled");
     EXPECT_TRUE(shows(installer.window(), installed));
-    key(VK_SPACE, false);
+    installer.post(WM_KEYUP, VK_SPACE);
 }
 
 }  // namespace

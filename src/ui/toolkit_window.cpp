@@ -538,8 +538,9 @@ void Window::present(bool screenshot) {
     const int width = static_cast<int>(io.DisplaySize.x), height = static_cast<int>(io.DisplaySize.y);
     const std::array<float, 4> clear = app_->clear_color(ctx_->style().visuals);
     // A pointer moving over an empty place, a repaint that changed nothing:
-    // the window shows that picture already, and rendering it costs more
-    // than the whole frame before. A screenshot always renders afresh.
+    // the window shows that picture already, and rendering it again would
+    // cost many times what building the frame did. A screenshot is always
+    // rendered afresh.
     frame_bytes(*ImGui::GetDrawData(), clear, frame_);
     if (!screenshot && !picture_lost_ && frame_ == presented_) return;
     glViewport(0, 0, width, height);

@@ -74,10 +74,10 @@ void app_update(InstallerApp& app, tk::Context& ctx) {
         ctx.send_viewport_command(tk::ViewportCommand::CancelClose);
     tk::central_panel(ctx, tk::PanelFrame{PANEL_FILL},
                       [&](tk::Area& area, tk::Rect rect) { central_panel_body(app, area, rect); });
-    // A frame is drawn from the state as it stood before the frame's action
-    // (or a checkbox) changed it. The change shows in the next frame, which
-    // must not wait for input that may never come: a click leaves the
-    // pointer still.
+    // The frame's action is applied once the frame is drawn, and a checkbox
+    // turns its flag over halfway through: what they changed shows in the
+    // next frame, which must not wait for input that may never come (a click
+    // leaves the pointer still).
     if (drawn_state(app) != before) ctx.request_repaint();
 }
 
