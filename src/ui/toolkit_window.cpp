@@ -529,8 +529,13 @@ void Window::run_frame() {
     previous_frame_wanted_more_ = need_frame_;
     paced_ = !ctx_->immediate_repaint_;
 
-    cursor_ = ctx_->cursor_ == CursorIcon::PointingHand ? hand_ : arrow_;
-    if (mouse_inside_) SetCursor(cursor_);
+    // Every pointer move sets the cursor again (WM_SETCURSOR); a frame sets
+    // it only when it changes, for a pointer that rests.
+    const HCURSOR wanted = ctx_->cursor_ == CursorIcon::PointingHand ? hand_ : arrow_;
+    if (wanted != cursor_) {
+        cursor_ = wanted;
+        if (mouse_inside_) SetCursor(cursor_);
+    }
 }
 
 void Window::present(bool screenshot) {
