@@ -2,7 +2,8 @@
 # Figures for the installer window under Wine and Xvfb, each beside the same
 # figure for the window of an earlier commit, built on the side from that
 # commit's own sources; runs of the two alternate.
-#   - start to saved picture: a capture run ("--shot"), from starting wine to its end;
+#   - start to saved picture: a capture run ("--shot"), from starting wine to the
+#     line that says the picture is saved, and to the end of the run;
 #   - the pointer moving across an empty part of the open window: the window
 #     process's CPU time per pointer event (50 events a second);
 #   - the idle window: CPU seconds over 10 s.
@@ -58,17 +59,21 @@ def cpu(pid):
     return (int(fields[11]) + int(fields[12])) / TICK
 
 def capture(program, n):
-    shot, log = work / f"shot-{n}.png", work / "output.txt"
-    # Into a file, not a pipe: a helper process that Wine starts may hold a
-    # pipe open after the program has ended.
-    with open(log, "wb") as sink:
-        start = time.perf_counter()
-        code = subprocess.call(["wine", program, "--shot", windows(shot), "--state", "welcome"],
-                               stdout=sink, stderr=subprocess.STDOUT)
-        wall = time.perf_counter() - start
-    if code != 0 or not shot.exists():
-        sys.exit(f"capture run failed (exit code {code}): {log.read_text(errors='replace')}")
-    return wall
+    """Seconds from starting wine to the line that says the picture is saved, and to the end of the run."""
+    shot = work / f"shot-{n}.png"
+    start = time.perf_counter()
+    run = subprocess.Popen(["wine", program, "--shot", windows(shot), "--state", "welcome"],
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    # The pipe is read up to that line only: a helper process that Wine
+    # starts may hold it open after the program has ended.
+    line = run.stdout.readline()
+    saved = time.perf_counter() - start
+    code = run.wait()
+    ended = time.perf_counter() - start
+    run.stdout.close()
+    if code != 0 or not line.startswith("capture enregistrée".encode()) or not shot.exists():
+        sys.exit(f"capture run failed (exit code {code}): {line.decode(errors='replace')}")
+    return saved, ended
 
 def xdotool(*args):
     return subprocess.run(["xdotool", *map(str, args)], check=True, capture_output=True, text=True, timeout=60).stdout
@@ -128,11 +133,12 @@ def compare(figure, unit, scale, digits):
         text += f" (before: {before * scale:.{digits}f} {unit}{ratio})"
     return text
 
-median = lambda name: statistics.median(times[name])
-print(f"start to saved picture     median of {RUNS}: {compare(median, 's', 1, 3)}")
-print(f"  runs now:    " + " ".join(f"{t:.3f}" for t in times["now"]))
-if base_exe:
-    print(f"  runs before: " + " ".join(f"{t:.3f}" for t in times["before"]))
+for i, figure in enumerate(["start to saved picture", "start to end of the run"]):
+    median = lambda name: statistics.median(t[i] for t in times[name])
+    print(f"{figure:27}median of {RUNS}: {compare(median, 's', 1, 3)}")
+    print(f"  runs now:    " + " ".join(f"{t[i]:.3f}" for t in times["now"]))
+    if base_exe:
+        print(f"  runs before: " + " ".join(f"{t[i]:.3f}" for t in times["before"]))
 print(f"pointer across the window  CPU per pointer event, window process: "
       f"{compare(lambda n: pointer[n][0][0], 'ms', 1000, 2)}")
 print(f"                           and Xvfb: {compare(lambda n: pointer[n][0][1], 'ms', 1000, 2)}"
