@@ -29,10 +29,13 @@ if [ "$baseline" != "none" ]; then
       mkdir -p "$base_dir/src" "$base_dir/build/_deps"
       git -C "$here" archive "$commit" | tar -x -C "$base_dir/src"
       ln -s "$build_dir/_deps/imgui" "$base_dir/build/_deps/imgui"
-      "$base_dir/src/tools/build.sh" "$base_dir/build" -DVORNEL_TESTS=OFF
-      echo "$commit" >"$base_dir/commit"
+      if "$base_dir/src/tools/build.sh" "$base_dir/build" -DVORNEL_TESTS=OFF; then
+        echo "$commit" >"$base_dir/commit"
+      else
+        echo "the window of ${commit:0:12} does not build here: figures without comparison"
+      fi
     fi
-    base_exe="$base_dir/build/Vornel-Installateur.exe"
+    if [ -f "$base_dir/commit" ]; then base_exe="$base_dir/build/Vornel-Installateur.exe"; fi
   else
     echo "no commit $baseline here: figures without comparison"
   fi
