@@ -1,198 +1,22 @@
-// The installer window driven like a user drives it: keys posted to the
-// window, pointer moves and clicks through SendInput, on the test run's
-// display. With VORNEL_TRACE_SCREENS set the installer writes each change of
-// screen to its standard output, which the test follows; everything else is
-// seen in its effects (files, registry, processes, the window's life).
-// Serial: the registry's product keys, the pointer and the screen are shared.
+// The installer window driven like a user drives it, following the changes of
+// screen that it writes out; everything else is seen in its effects (files,
+// registry, processes, the window's life). Serial: the registry's product
+// keys, the pointer and the screen are shared.
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <deque>
-#include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "common/product.h"
 #include "support/process_watch.h"
 #include "support/registry_support.h"
 #include "support/test_support.h"
+#include "support/traced_installer.h"
 #include "support/window_support.h"
 
 namespace vornel::test {
 namespace {
-
-constexpr DWORD LINE_TIMEOUT_MS = 20000;
-
-// Client points of the footer buttons that do not depend on text widths: the
-// rightmost (primary) button ends 32 px before the right edge, the ghost
-// "Désinstaller" starts at the body's left edge.
-constexpr POINT PRIMARY_BUTTON{520, 348};
-constexpr POINT GHOST_BUTTON{40, 348};
-constexpr POINT CHANGE_BUTTON{515, 157};  // "Changer…", 7 px inside the folder row's right edge
-
-// Windows open in the middle of the screen; this one is moved where no other
-// test's window opens, above all of them, so that the pointer reaches it alone.
-constexpr int PLACE_X = 0;
-constexpr int PLACE_Y = 600;
-
-// The installer as a child whose screen changes arrive line by line.
-class TracedInstaller {
-public:
-    explicit TracedInstaller(const std::wstring& args) {
-        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-        HANDLE out_write = nullptr;
-        CreatePipe(&out_, &out_write, &inherit, 0);
-        SetHandleInformation(out_, HANDLE_FLAG_INHERIT, 0);
-        STARTUPINFOW si{};
-        si.cb = sizeof si;
-        si.dwFlags = STARTF_USESTDHANDLES;
-        si.hStdOutput = out_write;
-        si.hStdError = out_write;
-        std::wstring command = quote_arg(installer_exe()) + L" " + args;
-        std::wstring env = environment_block({{L"VORNEL_TRACE_SCREENS", L"1"}});
-        PROCESS_INFORMATION pi{};
-        {
-            DisplayScaleLock scale;
-            const BOOL started = CreateProcessW(installer_exe().c_str(), command.data(), nullptr, nullptr, TRUE,
-                                                CREATE_UNICODE_ENVIRONMENT, env.data(), nullptr, &si, &pi);
-            CloseHandle(out_write);
-            if (!started) throw std::runtime_error("cannot start the installer");
-            process_ = pi.hProcess;
-            CloseHandle(pi.hThread);
-            reader_ = std::thread([this] { read_lines(); });
-            hwnd_ = find_window(pi.dwProcessId);
-        }
-        if (hwnd_) {
-            SetWindowPos(hwnd_, HWND_TOPMOST, PLACE_X, PLACE_Y, 0, 0, SWP_NOSIZE);
-            // Answered once the window's thread is in its loop and has moved it.
-            SendMessageTimeoutW(hwnd_, WM_NULL, 0, 0, SMTO_NORMAL, 20000, nullptr);
-            Sleep(200);
-        }
-    }
-
-    ~TracedInstaller() {
-        if (running()) {
-            TerminateProcess(process_, 99);
-            WaitForSingleObject(process_, INFINITE);
-        }
-        reader_.join();
-        CloseHandle(out_);
-        CloseHandle(process_);
-    }
-
-    HWND window() const { return hwnd_; }
-    DWORD pid() const { return GetProcessId(process_); }
-    bool running() const { return WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
-
-    // The next line the installer wrote, or none after the timeout.
-    std::optional<std::string> next_line(DWORD timeout_ms = LINE_TIMEOUT_MS) {
-        std::unique_lock lock(mutex_);
-        if (!arrived_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return !lines_.empty() || ended_; }))
-            return std::nullopt;
-        if (lines_.empty()) return std::nullopt;
-        std::string line = std::move(lines_.front());
-        lines_.pop_front();
-        return line;
-    }
-
-    // The exit code once the program has ended, or none after the timeout.
-    std::optional<DWORD> wait_exit(DWORD timeout_ms = 15000) {
-        if (WaitForSingleObject(process_, timeout_ms) != WAIT_OBJECT_0) return std::nullopt;
-        DWORD code = 0;
-        GetExitCodeProcess(process_, &code);
-        return code;
-    }
-
-    void press_enter() {
-        PostMessageW(hwnd_, WM_KEYDOWN, VK_RETURN, 0x001C0001);
-        PostMessageW(hwnd_, WM_KEYUP, VK_RETURN, 0xC01C0001);
-    }
-
-    // Moves the pointer onto a client point and presses and releases the
-    // primary button there, each step in a frame of its own. The pointer
-    // stays until `effect` holds: a loaded machine may draw the frame of the
-    // release late, and the button must still be under the pointer then. A
-    // click that had no effect at all is made again, a few times.
-    bool click(POINT client, const std::function<bool()>& effect) {
-        POINT screen = client;
-        ClientToScreen(hwnd_, &screen);
-        bool done = false;
-        for (int attempt = 0; attempt < 3 && !done; ++attempt) {
-            // Two moves, so that the window sees the pointer arrive even
-            // when it already rests there.
-            SetForegroundWindow(hwnd_);
-            SetCursorPos(screen.x - 1, screen.y);
-            Sleep(50);
-            SetCursorPos(screen.x, screen.y);
-            Sleep(250);
-            INPUT input{};
-            input.type = INPUT_MOUSE;
-            input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-            SendInput(1, &input, sizeof input);
-            Sleep(150);
-            input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-            SendInput(1, &input, sizeof input);
-            done = effect();
-        }
-        SetCursorPos(0, 0);
-        return done;
-    }
-
-    // A click whose effect is a change of screen: gives the line it wrote.
-    std::optional<std::string> click_for_line(POINT client) {
-        std::optional<std::string> line;
-        click(client, [&] { return (line = next_line(10000)).has_value(); });
-        return line;
-    }
-
-    // A click that ends the program: gives its exit code.
-    std::optional<DWORD> click_for_exit(POINT client) {
-        std::optional<DWORD> code;
-        click(client, [&] { return (code = wait_exit(10000)).has_value(); });
-        return code;
-    }
-
-    void post(UINT message, WPARAM wparam = 0) { PostMessageW(hwnd_, message, wparam, 0); }
-
-private:
-    static HWND find_window(DWORD pid) {
-        const ULONGLONG deadline = GetTickCount64() + 20000;
-        while (GetTickCount64() < deadline) {
-            for (const auto& [hwnd, title] : process_windows(pid))
-                if (title == L"Installer Vornel") return hwnd;
-            Sleep(20);
-        }
-        return nullptr;
-    }
-
-    void read_lines() {
-        char buffer[4096];
-        DWORD got = 0;
-        std::string pending;
-        while (ReadFile(out_, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-            pending.append(buffer, got);
-            std::lock_guard lock(mutex_);
-            for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
-                lines_.push_back(pending.substr(0, end));
-            arrived_.notify_all();
-        }
-        std::lock_guard lock(mutex_);
-        ended_ = true;
-        arrived_.notify_all();
-    }
-
-    HANDLE process_ = nullptr;
-    HANDLE out_ = nullptr;
-    HWND hwnd_ = nullptr;
-    std::thread reader_;
-    std::mutex mutex_;
-    std::condition_variable arrived_;
-    std::deque<std::string> lines_;
-    bool ended_ = false;
-};
 
 std::optional<std::wstring> display_version() {
     const auto raw = read_raw(UNINSTALL_KEY, L"DisplayVersion");

@@ -828,5 +828,54 @@ TEST(ScreenActions, InCaptureModeStartDoesNothing) {
     EXPECT_EQ(list_dir(temp.path()), std::vector<std::wstring>{});
 }
 
+// A frame is drawn before its action is applied: the frame that changes the
+// state asks for the one that shows the change, whatever made it; a frame that
+// changes nothing asks for no other.
+TEST(ScreenActions, AFrameThatChangesWhatIsDrawnAsksForTheNextOne) {
+    const std::string footer = footer_text();
+    const auto install = [] { return app_with(screen::Install{}); };
+    const auto update = [] { return app_with(screen::AlreadyInstalled{}); };
+    // Nothing is installed in the folder: a launch fails.
+    const auto done = [] { return app_with(screen::Done{Operation::Install, {}}); };
+    const auto failed = [] { return app_with(screen::Failed{Operation::Install, UserMessage{"x"}}); };
+    const auto confirm = [](bool mode) { return [mode] { return app_with(screen::ConfirmUninstall{}, SHORT_DIR, mode); }; };
+    struct {
+        const char* name;
+        std::function<InstallerApp()> make;
+        const char* click;  // the label clicked; none: Enter alone
+        bool changes;
+    } cases[] = {
+        {"the ghost Désinstaller", update, "Désinstaller", true},
+        {"Annuler", confirm(false), "Annuler", true},
+        {"a checkbox", install, DESKTOP_LABEL, true},
+        {"Lancer Vornel, failing", done, "Lancer Vornel", true},
+        {"Enter, failing to launch", done, nullptr, true},
+        {"Fermer", failed, "Fermer", false},
+        {"Annuler in uninstall mode", confirm(true), "Annuler", false},
+        {"the footer text", install, footer.c_str(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Driver d(c.make());
+        tk::HeadlessInput rest;
+        tk::FrameRecord changed;
+        if (c.click) {
+            rest.pointer = centre_of(d.look().record, c.click);
+            EXPECT_FALSE(updated(d, rest).record.repaint_requested) << "hovering";
+            EXPECT_FALSE(updated(d, {.pointer = rest.pointer, .primary_down = true}).record.repaint_requested) << "the press";
+            changed = updated(d, rest).record;
+        } else {
+            changed = updated(d, {.enter = true}).record;
+        }
+        EXPECT_EQ(changed.repaint_requested, c.changes);
+        // A new screen may ask for new font sizes: the window draws that frame again.
+        const auto update_frame = [&] { return d.ctx->run_headless_frame(rest, [&](tk::Context& ctx) { app_update(d.app, ctx); }); };
+        tk::FrameRecord after = update_frame();
+        if (after.fonts_missed) after = update_frame();
+        EXPECT_FALSE(after.fonts_missed);
+        EXPECT_FALSE(after.repaint_requested) << "the frame after";
+    }
+}
+
 }  // namespace
 }  // namespace vornel::test

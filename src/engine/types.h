@@ -20,6 +20,7 @@ struct InstallOptions {
     bool desktop = true;
     bool register_ = true;  // uninstall entry and association
     bool associate = true;
+    friend bool operator==(const InstallOptions&, const InstallOptions&) = default;
 };
 
 // Handed back by an uninstall run by the uninstaller copy itself: the copy

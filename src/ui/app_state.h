@@ -21,22 +21,31 @@ enum class Operation : std::uint8_t { Install, Update, Uninstall };
 
 // The screens, one variant each; assigning a new screen frees the old payload.
 namespace screen {
-struct Install {};
-struct AlreadyInstalled {};
+struct Install {
+    friend bool operator==(const Install&, const Install&) = default;
+};
+struct AlreadyInstalled {
+    friend bool operator==(const AlreadyInstalled&, const AlreadyInstalled&) = default;
+};
 struct Working {
     Operation op = Operation::Install;
     float shown_fraction = 0;  // what the bar shows, never going back
     SharedProgress progress;
+    friend bool operator==(const Working&, const Working&) = default;  // the same record, not equal contents
 };
 struct Done {
     Operation op = Operation::Install;
     std::vector<std::string> warnings;
+    friend bool operator==(const Done&, const Done&) = default;
 };
 struct Failed {
     Operation op = Operation::Install;
     UserMessage message;
+    friend bool operator==(const Failed&, const Failed&) = default;
 };
-struct ConfirmUninstall {};
+struct ConfirmUninstall {
+    friend bool operator==(const ConfirmUninstall&, const ConfirmUninstall&) = default;
+};
 }  // namespace screen
 
 using Screen = std::variant<screen::Install, screen::AlreadyInstalled, screen::Working, screen::Done, screen::Failed,

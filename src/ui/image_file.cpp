@@ -75,6 +75,11 @@ Status save_rgba_image(const std::wstring& path, std::uint32_t width, std::uint3
         rgba.size() != std::size_t{width} * height * 4)
         return UserMessage{"l'image à enregistrer est vide ou incomplète"};
     std::vector<std::uint8_t> encoded;
+    // A picture of the window is flat colours: rows without filters pack
+    // smaller than with the filters the encoder would try on each row, in a
+    // fraction of the time, and a moderate effort packs them almost as tight.
+    stbi_write_force_png_filter = 0;
+    stbi_write_png_compression_level = 5;
     const int w = static_cast<int>(width), h = static_cast<int>(height);
     const int ok = format == ImageFormat::Png
                        ? stbi_write_png_to_func(append_bytes, &encoded, w, h, 4, rgba.data(), w * 4)

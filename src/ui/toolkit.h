@@ -10,11 +10,15 @@
 //       calling thread; returns when the window has closed, or a RunError (a French
 //       description) when it cannot open. Frames are drawn only for input, a repaint
 //       request, a running animation or a window command; an idle window sleeps in the
-//       system's message wait. Back-to-back frames run at most 60 a second.
+//       system's message wait. Back-to-back frames run at most 60 a second, unless the
+//       frame before asked for an immediate repaint. A frame that paints exactly what
+//       the window already shows is not rendered and presented again.
 //   App                    update(Context&) once per frame; clear_color(Visuals).
 //   Context                input(): InputState {events, close_requested, stable_dt, time};
-//                          request_repaint() for another frame soon; repaint_handle(): a
-//                          shared RepaintHandle whose request_repaint() any thread may call;
+//                          request_repaint() for another frame soon, at display pace;
+//                          request_immediate_repaint() for the next one at once;
+//                          repaint_handle(): a shared RepaintHandle whose request_repaint()
+//                          any thread may call;
 //                          send_viewport_command(Close | CancelClose | Screenshot);
 //                          set_cursor_icon(PointingHand) for this frame;
 //                          animate_bool(Id, target, duration) -> level in 0..1;
@@ -328,7 +332,12 @@ public:
     const InputState& input() const { return input_; }
     float pixels_per_point() const { return scale_; }
 
+    // Another frame soon, without input; frames that follow one another
+    // this way run at display pace.
     void request_repaint() { repaint_requested_ = true; }
+    // The next frame at once, not held to display pace: for runs that draw
+    // frames for themselves rather than for someone watching (a capture).
+    void request_immediate_repaint() { repaint_requested_ = immediate_repaint_ = true; }
     std::shared_ptr<RepaintHandle> repaint_handle() const { return repaint_handle_; }
     void send_viewport_command(ViewportCommand command) { commands_.push_back(command); }
     void set_cursor_icon(CursorIcon icon) { cursor_ = icon; }
@@ -379,6 +388,7 @@ private:
     InputState input_;
     float scale_ = 1;
     bool repaint_requested_ = false;
+    bool immediate_repaint_ = false;
     bool animation_moving_ = false;
     std::vector<ViewportCommand> commands_;
     CursorIcon cursor_ = CursorIcon::Default;

@@ -327,6 +327,7 @@ void Context::begin_frame_with_step(double now, float stable_dt) {
     input_.stable_dt = stable_dt;
     input_.time = now;
     repaint_requested_ = false;
+    immediate_repaint_ = false;
     animation_moving_ = false;
     commands_.clear();
     cursor_ = CursorIcon::Default;

@@ -16,6 +16,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <thread>
+#include <vector>
 
 #include "common/text.h"
 #include "engine/paths.h"
@@ -65,6 +68,17 @@ struct Wgl {
     }
 };
 
+// Describing a pixel format of the display loads and starts the driver, once
+// for the whole process. Nothing is reported from here: should it fail, the
+// window's own setup fails the same way and says so.
+void start_gl_driver() {
+    HDC display = CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
+    if (!display) return;
+    PIXELFORMATDESCRIPTOR pfd{};
+    DescribePixelFormat(display, 1, sizeof pfd, &pfd);
+    DeleteDC(display);
+}
+
 HICON make_icon(const IconData& icon) {
     if (icon.width == 0 || icon.height == 0 || icon.rgba.size() < std::size_t{icon.width} * icon.height * 4) return nullptr;
     BITMAPV5HEADER header{};
@@ -100,6 +114,41 @@ HICON make_icon(const IconData& icon) {
 }
 
 // [SECTION] The window ----------------------------------------------------------
+
+// Everything a frame's rendering depends on, as bytes: two frames with the
+// same bytes paint the same picture. The font texture is not in them; the
+// window counts a new upload as a lost picture.
+void frame_bytes(const ImDrawData& data, const std::array<float, 4>& clear, std::vector<std::byte>& out) {
+    out.clear();
+    const auto put = [&out](const void* p, std::size_t n) {
+        const auto* b = static_cast<const std::byte*>(p);
+        out.insert(out.end(), b, b + n);
+    };
+    const auto put_value = [&put](const auto& v) { put(&v, sizeof v); };
+    put_value(clear);
+    put_value(data.DisplayPos);
+    put_value(data.DisplaySize);
+    put_value(data.FramebufferScale);
+    put_value(data.CmdListsCount);
+    for (int i = 0; i < data.CmdListsCount; ++i) {
+        const ImDrawList& list = *data.CmdLists[i];
+        put_value(list.CmdBuffer.Size);
+        for (const ImDrawCmd& cmd : list.CmdBuffer) {
+            // Field by field: the record has padding.
+            put_value(cmd.ClipRect);
+            put_value(cmd.TextureId);
+            put_value(cmd.VtxOffset);
+            put_value(cmd.IdxOffset);
+            put_value(cmd.ElemCount);
+            put_value(cmd.UserCallback);
+            put_value(cmd.UserCallbackData);
+        }
+        put_value(list.IdxBuffer.Size);
+        put(list.IdxBuffer.Data, static_cast<std::size_t>(list.IdxBuffer.size_in_bytes()));
+        put_value(list.VtxBuffer.Size);
+        put(list.VtxBuffer.Data, static_cast<std::size_t>(list.VtxBuffer.size_in_bytes()));
+    }
+}
 
 bool is_button_transition(UINT msg) {
     switch (msg) {
@@ -164,12 +213,18 @@ private:
     bool screenshot_wanted_ = false;
     bool previous_frame_wanted_more_ = false;
     bool previous_frame_missed_fonts_ = false;
+    bool paced_ = true;  // the next frame waits for display pace
     double last_frame_start_ = -1;
+    // What the window shows: the bytes of the last presented frame, unless
+    // the picture was lost since (exposed, resized, new font texture).
+    std::vector<std::byte> presented_;
+    std::vector<std::byte> frame_;
+    bool picture_lost_ = true;
     std::vector<Event> pending_events_;
     bool mouse_inside_ = false;
-    HCURSOR arrow_ = LoadCursorW(nullptr, IDC_ARROW);
-    HCURSOR hand_ = LoadCursorW(nullptr, IDC_HAND);
-    HCURSOR cursor_ = arrow_;
+    HCURSOR arrow_ = nullptr;
+    HCURSOR hand_ = nullptr;
+    HCURSOR cursor_ = nullptr;
 };
 
 LRESULT CALLBACK Window::window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
@@ -202,12 +257,17 @@ LRESULT Window::handle(UINT msg, WPARAM wparam, LPARAM lparam) {
         mouse_inside_ = false;
         need_frame_ = true;
         break;
-    case WM_MOUSEWHEEL: case WM_MOUSEHWHEEL: case WM_CHAR: case WM_SETFOCUS: case WM_KILLFOCUS: case WM_SIZE:
-    case WM_ACTIVATE: case WM_SHOWWINDOW:
+    case WM_MOUSEWHEEL: case WM_MOUSEHWHEEL: case WM_CHAR: case WM_SETFOCUS: case WM_KILLFOCUS: case WM_ACTIVATE:
+        need_frame_ = true;
+        break;
+    case WM_SIZE: case WM_SHOWWINDOW:
+        picture_lost_ = true;
         need_frame_ = true;
         break;
     case WM_PAINT:
+        // Uncovered or shown: the system may have thrown away what was there.
         ValidateRect(hwnd_, nullptr);
+        picture_lost_ = true;
         need_frame_ = true;
         return 0;
     case WM_ERASEBKGND:
@@ -232,6 +292,7 @@ LRESULT Window::handle(UINT msg, WPARAM wparam, LPARAM lparam) {
         return 0;
     case WM_DPICHANGED: {
         pending_dpi_ = HIWORD(wparam);
+        picture_lost_ = true;
         const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
         SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                      suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -359,7 +420,13 @@ std::optional<RunError> Window::open(std::string_view app_name, const AppCreator
     // gets it here. Refused when already set, which is fine.
     SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     if (auto error = wgl_.load()) return error;
+    // Starting the OpenGL driver takes longer than building the window: it
+    // starts on a thread of its own meanwhile.
+    std::jthread driver_start(start_gl_driver);
+    arrow_ = cursor_ = LoadCursorW(nullptr, IDC_ARROW);
+    hand_ = LoadCursorW(nullptr, IDC_HAND);
     if (auto error = create_window(app_name)) return error;
+    driver_start.join();
     if (auto error = create_gl()) return error;
 
     ctx_.reset(new Context(dpi_ / static_cast<float>(USER_DEFAULT_SCREEN_DPI)));
@@ -400,7 +467,7 @@ void Window::run_loop() {
             continue;
         }
         const double wait = last_frame_start_ + FRAME_INTERVAL - seconds();
-        if (!input_transition_ && last_frame_start_ >= 0 && wait > 0) {
+        if (!input_transition_ && paced_ && last_frame_start_ >= 0 && wait > 0) {
             // Frames back to back (an animation, capture) run at display pace.
             const DWORD ms = static_cast<DWORD>(std::ceil(wait * 1000));
             MsgWaitForMultipleObjectsEx(0, nullptr, std::max<DWORD>(ms, 1), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
@@ -420,6 +487,7 @@ void Window::run_frame() {
     if (ctx_->prepare_fonts()) {
         ImGui_ImplOpenGL3_DestroyFontsTexture();
         ImGui_ImplOpenGL3_CreateFontsTexture();
+        picture_lost_ = true;  // the same texture name may now hold other glyphs
     }
     const double now = seconds();
     ctx_->begin_frame(now, previous_frame_wanted_more_);
@@ -459,15 +527,27 @@ void Window::run_frame() {
     const bool wants_more = ctx_->repaint_requested_ || ctx_->any_animation_moving();
     if (wants_more) need_frame_ = true;
     previous_frame_wanted_more_ = need_frame_;
+    paced_ = !ctx_->immediate_repaint_;
 
-    cursor_ = ctx_->cursor_ == CursorIcon::PointingHand ? hand_ : arrow_;
-    if (mouse_inside_) SetCursor(cursor_);
+    // Every pointer move sets the cursor again (WM_SETCURSOR); a frame sets
+    // it only when it changes, for a pointer that rests.
+    const HCURSOR wanted = ctx_->cursor_ == CursorIcon::PointingHand ? hand_ : arrow_;
+    if (wanted != cursor_) {
+        cursor_ = wanted;
+        if (mouse_inside_) SetCursor(cursor_);
+    }
 }
 
 void Window::present(bool screenshot) {
     const ImGuiIO& io = ImGui::GetIO();
     const int width = static_cast<int>(io.DisplaySize.x), height = static_cast<int>(io.DisplaySize.y);
     const std::array<float, 4> clear = app_->clear_color(ctx_->style().visuals);
+    // A pointer moving over an empty place, a repaint that changed nothing:
+    // the window shows that picture already, and rendering it again would
+    // cost many times what building the frame did. A screenshot is always
+    // rendered afresh.
+    frame_bytes(*ImGui::GetDrawData(), clear, frame_);
+    if (!screenshot && !picture_lost_ && frame_ == presented_) return;
     glViewport(0, 0, width, height);
     glClearColor(clear[0], clear[1], clear[2], clear[3]);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -492,6 +572,8 @@ void Window::present(bool screenshot) {
         screenshot_wanted_ = true;  // minimised: the next frame with pixels
     }
     SwapBuffers(dc_);
+    std::swap(presented_, frame_);
+    picture_lost_ = false;
 }
 
 void Window::teardown() {

@@ -1,5 +1,7 @@
 #include "ui/update.h"
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "common/console.h"
@@ -15,9 +17,25 @@ namespace {
 constexpr std::uint32_t SCREENSHOT_FRAME = 12;
 constexpr std::uint32_t CAPTURE_FRAME_LIMIT = 150;
 
+// What the screens are drawn from. The capture counters are left out: a
+// capture asks for its own frames.
+struct DrawnState {
+    InstallOptions options;
+    std::optional<std::string> installed_version;
+    Screen screen;
+    bool uninstall_mode = false;
+    friend bool operator==(const DrawnState&, const DrawnState&) = default;
+};
+
+DrawnState drawn_state(const InstallerApp& app) {
+    return {app.options, app.installed_version, app.screen, app.uninstall_mode};
+}
+
 void capture_step(InstallerApp& app, tk::Context& ctx) {
     ++app.capture_frames;
-    ctx.request_repaint();  // frames follow one another without any input
+    // Frames follow one another without any input, as fast as they can be
+    // drawn: nobody watches them at display pace.
+    ctx.request_immediate_repaint();
     if (app.capture_frames == SCREENSHOT_FRAME && !app.screenshot_requested) {
         app.screenshot_requested = true;
         ctx.send_viewport_command(tk::ViewportCommand::Screenshot);
@@ -48,6 +66,7 @@ bool viewport_close_requested(const tk::Context& ctx) { return ctx.input().close
 void central_panel_body(InstallerApp& app, tk::Area& area, const tk::Rect& rect) { draw_frame(app, area, rect); }
 
 void app_update(InstallerApp& app, tk::Context& ctx) {
+    const DrawnState before = drawn_state(app);
     if (app.capture_path) capture_step(app, ctx);
     // Work in progress cannot be left half done by closing the window; a
     // capture run always closes.
@@ -55,6 +74,11 @@ void app_update(InstallerApp& app, tk::Context& ctx) {
         ctx.send_viewport_command(tk::ViewportCommand::CancelClose);
     tk::central_panel(ctx, tk::PanelFrame{PANEL_FILL},
                       [&](tk::Area& area, tk::Rect rect) { central_panel_body(app, area, rect); });
+    // The frame's action is applied once the frame is drawn, and a checkbox
+    // turns its flag over halfway through: what they changed shows in the
+    // next frame, which must not wait for input that may never come (a click
+    // leaves the pointer still).
+    if (drawn_state(app) != before) ctx.request_repaint();
 }
 
 }  // namespace vornel

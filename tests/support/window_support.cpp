@@ -146,6 +146,43 @@ std::optional<Image> read_image(const std::wstring& path) {
     return image;
 }
 
+std::optional<Image> shown_pixels(HWND hwnd) {
+    RECT client{};
+    POINT origin{0, 0};
+    if (!GetClientRect(hwnd, &client) || !ClientToScreen(hwnd, &origin)) return std::nullopt;
+    const int width = client.right, height = client.bottom;
+    if (width <= 0 || height <= 0) return std::nullopt;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // rows from the top
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ previous = bitmap ? SelectObject(memory, bitmap) : nullptr;
+    const bool copied = bitmap && BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY) && GdiFlush();
+    std::optional<Image> image;
+    if (copied) {
+        image = Image{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
+        const auto* bgra = static_cast<const std::uint8_t*>(bits);
+        for (std::size_t i = 0; i < image->rgba.size(); i += 4) {
+            image->rgba[i] = bgra[i + 2];
+            image->rgba[i + 1] = bgra[i + 1];
+            image->rgba[i + 2] = bgra[i];
+            image->rgba[i + 3] = 255;
+        }
+    }
+    if (previous) SelectObject(memory, previous);
+    if (bitmap) DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return image;
+}
+
 std::wstring inter_font(const std::wstring& file) { return from_unix_path("/usr/share/fonts/opentype/inter/") + file; }
 
 FontsFolder::FontsFolder(const std::vector<std::pair<std::wstring, std::wstring>>& files) {

@@ -101,6 +101,10 @@ std::ostream& operator<<(std::ostream& out, const Image::Pixel& p);
 // A PNG or BMP file decoded to RGBA; none when it cannot be read as either.
 std::optional<Image> read_image(const std::wstring& path);
 
+// What the display shows of a window's client area, read from the screen (under
+// Wine: from the X server), alpha 255; none when it cannot be read.
+std::optional<Image> shown_pixels(HWND hwnd);
+
 // Debian's Inter files (OpenType) as Wine shows them.
 std::wstring inter_font(const std::wstring& file);  // e.g. L"Inter-Regular.otf"
 
