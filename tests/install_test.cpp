@@ -100,8 +100,7 @@ TEST(InstallSequence, AnUpdateReplacesReadOnlyFilesAndLeftovers) {
         ASSERT_TRUE(result) << result.error().text;
         EXPECT_TRUE(read_file(temp / L"Vornel.exe") == image_bytes());
         EXPECT_TRUE(same_content(temp / L"D\u00e9sinstaller Vornel.exe", *own_executable_path()));
-        EXPECT_TRUE(read_file(temp / L"Vornel.ico") ==
-                    std::string(reinterpret_cast<const char*>(app_icon().data()), app_icon().size()));
+        EXPECT_TRUE(same_content(temp / L"Vornel.ico", source_path(L"assets\\Vornel.ico")));
         EXPECT_EQ(list_dir(temp.path()), (std::vector<std::wstring>{L"D\u00e9sinstaller Vornel.exe", L"Vornel.exe",
                                                                      L"Vornel.ico", L"mon-jeu.vornel"}));
         for (const wchar_t* name : {L"D\u00e9sinstaller Vornel.exe", L"Vornel.exe", L"Vornel.ico"})
