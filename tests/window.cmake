@@ -24,3 +24,9 @@ set_target_properties(window_text_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${C
 target_link_libraries(window_text_probe PRIVATE vornel_ui)
 target_link_options(window_text_probe PRIVATE -municode -mconsole)
 add_dependencies(vornel_test_support window_text_probe)
+
+# Keeps Wine's desktop process up while the tests run (tests/prefix/desktop.sh).
+add_executable(desktop_keeper WIN32 "${CMAKE_CURRENT_SOURCE_DIR}/window/desktop_keeper.c")
+set_target_properties(desktop_keeper PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/window")
+target_link_options(desktop_keeper PRIVATE -municode)
+add_dependencies(vornel_test_support desktop_keeper)
