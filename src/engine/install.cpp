@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
+#include <span>
 
 #include "common/handles.h"
 #include "common/product.h"
@@ -36,6 +38,26 @@ std::optional<IoFailure> create_folder_tree(const std::wstring& dir) {
     return IoFailure::from_code(code);
 }
 
+// Whether the file holds exactly `expected`, read back piece by piece into one
+// small block used again for each piece: a second block of the image's size
+// would cost more in fresh pages than the reads themselves.
+bool file_holds(const std::wstring& path, std::span<const std::uint8_t> expected) {
+    UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file.valid()) return false;
+    constexpr DWORD PIECE = 1u << 18;
+    const auto piece = std::make_unique_for_overwrite<std::uint8_t[]>(PIECE);
+    std::size_t done = 0;
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file.get(), piece.get(), PIECE, &got, nullptr)) return false;
+        if (got == 0) return done == expected.size();
+        if (got > expected.size() - done) return false;  // longer than the image
+        if (!std::equal(piece.get(), piece.get() + got, expected.data() + done)) return false;
+        done += got;
+    }
+}
+
 }  // namespace
 
 bool is_valid_install_dir(const std::wstring& dir) { return !dir.empty() && parent_path(dir).has_value(); }
@@ -66,13 +88,11 @@ Result<Outcome> run_install(const InstallOptions& options, const ProgressFn& pro
 
         progress(0.35f, "Copie de Vornel…");
         if (auto status = write_file_atomically(exe, image.value().bytes(), dir); !status) return status.error();
-        const auto back = read_file_buffer(exe);
-        if (!back || back->size() != payload_size() ||
-            !std::equal(back->data(), back->data() + back->size(), image.value().data()))
+        if (!file_holds(exe, image.value().bytes()))
             return UserMessage{
                 "La copie de Vornel a échoué (fichier incomplet). Vérifie la place libre sur le disque, puis "
                 "réessaie."};
-    }  // both buffers of the image's size go here
+    }  // the image goes here
 
     if (auto status = write_file_atomically(ico, icon.bytes(), dir); !status) return status.error();
 
