@@ -9,9 +9,3 @@ add_executable(vornel_make_icon "${CMAKE_SOURCE_DIR}/tools/make_icon.cpp")
 set_target_properties(vornel_make_icon PROPERTIES OUTPUT_NAME make_icon)
 target_link_libraries(vornel_make_icon PRIVATE vornel_icon_file)
 target_link_options(vornel_make_icon PRIVATE -municode)
-
-if(VORNEL_TESTS)
-  target_link_libraries(icon_file_test PRIVATE vornel_icon_file)
-  # Reads the installer's version block back.
-  target_link_libraries(resources_test PRIVATE version)
-endif()

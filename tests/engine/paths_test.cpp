@@ -9,6 +9,7 @@
 #include "common/winpath.h"
 #include "engine/install.h"
 #include "engine/paths.h"
+#include "support/process_watch.h"
 #include "support/test_support.h"
 
 namespace vornel::test {
@@ -79,28 +80,22 @@ TEST(InstallFolderTest, RejectsEmptyAndBareRoots) {
     for (const auto& c : cases) EXPECT_EQ(is_valid_install_dir(c.dir), c.valid) << narrow(c.dir);
 }
 
-class EnvGuard {
-public:
-    explicit EnvGuard(const wchar_t* name) : name_(name), saved_(get_env(name)) {}
-    ~EnvGuard() { SetEnvironmentVariableW(name_, saved_ ? saved_->c_str() : nullptr); }
-    void set(const wchar_t* value) { SetEnvironmentVariableW(name_, value); }
-
-private:
-    const wchar_t* name_;
-    std::optional<std::wstring> saved_;
-};
-
 TEST(DefaultInstallDir, FollowsLocalAppDataThenProfileThenDriveC) {
-    EnvGuard local(L"LOCALAPPDATA"), profile(L"USERPROFILE");
-    local.set(L"D:\\Users\\joueur\\AppData\\Local");
-    EXPECT_EQ(default_install_dir(), L"D:\\Users\\joueur\\AppData\\Local\\Programs\\Vornel");
-    local.set(L"");  // set but empty: a relative folder
-    EXPECT_EQ(default_install_dir(), L"Programs\\Vornel");
-    local.set(nullptr);
-    profile.set(L"D:\\Users\\joueur");
-    EXPECT_EQ(default_install_dir(), L"D:\\Users\\joueur\\AppData\\Local\\Programs\\Vornel");
-    profile.set(nullptr);
-    EXPECT_EQ(default_install_dir(), L"C:\\Programs\\Vornel");
+    struct {
+        std::optional<std::wstring> local_app_data;
+        std::optional<std::wstring> user_profile;
+        const wchar_t* expected;
+    } cases[] = {
+        {L"D:\\Users\\joueur\\AppData\\Local", std::nullopt, L"D:\\Users\\joueur\\AppData\\Local\\Programs\\Vornel"},
+        {L"", std::nullopt, L"Programs\\Vornel"},  // set but empty: a relative folder
+        {std::nullopt, L"D:\\Users\\joueur", L"D:\\Users\\joueur\\AppData\\Local\\Programs\\Vornel"},
+        {std::nullopt, std::nullopt, L"C:\\Programs\\Vornel"},
+    };
+    for (const auto& c : cases) {
+        const ScopedEnvVar local(L"LOCALAPPDATA", c.local_app_data);
+        const ScopedEnvVar profile(L"USERPROFILE", c.user_profile);
+        EXPECT_EQ(default_install_dir(), c.expected) << narrow(c.expected);
+    }
 }
 
 TEST(NormalizePickedFolder, KeepsAProductFolderAndAddsOneOtherwise) {
@@ -155,6 +150,14 @@ TEST(PathComparison, RunningFromIsTrueOnlyForTheRunningFile) {
     EXPECT_FALSE(is_running_from(temp / L"D\u00e9sinstaller Vornel.exe"));
 }
 
+// The fixed texts of a refused access and of a file in use, as the user reads them.
+std::string access_denied_text(const std::wstring& folder) {
+    return "Tu n'as pas le droit d'écrire dans « " + narrow(folder) +
+           " ». Choisis un dossier dans ton espace personnel, puis réessaie.";
+}
+const std::string IN_USE_TEXT =
+    "Vornel est encore ouvert. Ferme-le (et les jeux exportés lancés depuis ce dossier), puis réessaie.";
+
 TEST(IoMessages, FixedTextsNameTheInstallFolder) {
     const std::wstring folder = L"C:\\Users\\joueur\\Vornel";
     struct {
@@ -181,7 +184,8 @@ TEST(IoMessages, FixedTextsNameTheInstallFolder) {
     EXPECT_EQ(describe_io_error(IoFailure{std::nullopt, "flux coupé"}, "Contexte", folder).text,
               "Contexte (flux coupé).");
     EXPECT_EQ(installer_read_error(folder, IoFailure::from_code(5)).text,
-              describe_io_error(IoFailure::from_code(5), "", folder).text);
+              "Tu n'as pas le droit d'écrire dans « C:\\Users\\joueur\\Vornel ». Choisis un dossier dans ton espace "
+              "personnel, puis réessaie.");
     EXPECT_EQ(installer_read_error(folder, IoFailure::from_code(6)).text,
               "Impossible de lire le programme d'installation (" + os_error_text(6) + ").");
     // The path message never takes the fixed texts.
@@ -223,8 +227,8 @@ TEST(WriteFileAtomically, ATargetInUseKeepsItsContentAndTheTemporaryFileGoes) {
     CloseHandle(held);
     ASSERT_FALSE(status);
     // Wine refuses the rename with 5, Windows with 5 or 32: either message names the folder or the program.
-    const std::string access = describe_io_error(IoFailure::from_code(5), "", temp.path()).text;
-    const std::string busy = describe_io_error(IoFailure::from_code(32), "", temp.path()).text;
+    const std::string access = access_denied_text(temp.path());
+    const std::string busy = IN_USE_TEXT;
     EXPECT_TRUE(status.error().text == access || status.error().text == busy) << status.error().text;
     EXPECT_EQ(read_file(target), "ancien");
     EXPECT_FALSE(exists(temp / L"Vornel.tmp"));
@@ -331,8 +335,8 @@ TEST(WriteFileAtomically, AFailedReplaceGivesTheTargetItsMarkBack) {
     const Status status = write_file_atomically(target, data, temp.path());
     CloseHandle(held);
     ASSERT_FALSE(status);
-    const std::string access = describe_io_error(IoFailure::from_code(5), "", temp.path()).text;
-    const std::string busy = describe_io_error(IoFailure::from_code(32), "", temp.path()).text;
+    const std::string access = access_denied_text(temp.path());
+    const std::string busy = IN_USE_TEXT;
     EXPECT_TRUE(status.error().text == access || status.error().text == busy) << status.error().text;
     EXPECT_EQ(read_file(target), "ancien");
     EXPECT_TRUE(marked_read_only(target));
@@ -390,7 +394,7 @@ TEST(CheckReplaceable, MissingFreeRunningAndFolder) {
     make_dirs(other / L"Vornel.exe");  // a folder in its place
     const Status folder = check_replaceable(other / L"Vornel.exe", other.path());
     ASSERT_FALSE(folder);
-    EXPECT_EQ(folder.error().text, describe_io_error(IoFailure::from_code(5), "", other.path()).text);
+    EXPECT_EQ(folder.error().text, access_denied_text(other.path()));
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include "support/test_support.h"
 #include "support/window_support.h"
-#include "ui/app_state.h"
 
 namespace vornel::test {
 namespace {
@@ -177,8 +176,21 @@ TEST(WindowRun, AStateWithoutAShotTakesNoPicture) {
     auto child = start_window_program(installer_exe(), L"--state done --dir " + quote_arg(temp / L"Vornel"), options);
     const HWND hwnd = child->find_window(L"Installer Vornel");
     ASSERT_TRUE(hwnd);
-    Sleep(1500);  // far past the twelfth frame a capture would take
+    // The same state with a shot, started after it and run to its end: a
+    // capture takes its picture and closes by itself, so by the time this
+    // one has, a window that captured without being asked would have done
+    // the same.
+    TempDir reference;
+    RunOptions reference_options;
+    reference_options.cwd = reference.path();
+    const ProcessResult capture = run_window_program(
+        installer_exe(),
+        L"--state done --dir " + quote_arg(reference / L"Vornel") + L" --shot " + quote_arg(reference / L"vue.png"),
+        reference_options);
+    ASSERT_EQ(capture.exit_code, 0u) << capture.err;
+    ASSERT_TRUE(exists(reference / L"vue.png")) << capture.out << capture.err;
     EXPECT_TRUE(child->running());
+    EXPECT_EQ(list_dir(temp.path()), std::vector<std::wstring>{});
     PostMessageW(hwnd, WM_CLOSE, 0, 0);
     const ProcessResult run = child->wait(20000);
     EXPECT_EQ(run.exit_code, 0u);
@@ -203,7 +215,9 @@ TEST(WindowRun, WithoutOpenGLOneBoxSaysSoAndTheRunEndsNormally) {
     const std::wstring name = unique_name(L"Vornel-Installateur-sans-opengl", L".exe");
     copy_file(installer_exe(), temp / name);
     ProgramDllOverrides overrides(name, {{L"opengl32", L""}});
-    const std::string expected = window_failure_text("OpenGL ne se charge pas : " + os_error_text(ERROR_MOD_NOT_FOUND));
+    const std::string expected = "La fenêtre de l'installateur n'a pas pu s'ouvrir (OpenGL ne se charge pas : " +
+                                 os_error_text(ERROR_MOD_NOT_FOUND) +
+                                 ").\n\nTu peux aussi installer Vornel sans fenêtre :\nVornel-Installateur.exe --silent";
     for (const std::wstring& mode : {std::wstring(L""), std::wstring(L"--uninstall ")}) {
         const std::wstring shot = temp / L"never.png";
         auto child = start_window_program(temp / name, mode + L"--shot " + quote_arg(shot));

@@ -37,12 +37,6 @@ InstallOptions files_only(const std::wstring& dir) {
     return o;
 }
 
-std::string image_bytes() {
-    const auto image = inflate_checked(app_payload(), payload_size(), app_payload_digest());
-    EXPECT_TRUE(image);
-    return std::string(reinterpret_cast<const char*>(image.value().data()), image.value().size());
-}
-
 TEST(InstallSequence, FilesOnlyReportsFiveStepsAndWritesThreeFiles) {
     TempDir temp;
     const std::wstring dir = temp / L"a\\b\\Vornel";  // parents created too
@@ -58,7 +52,7 @@ TEST(InstallSequence, FilesOnlyReportsFiveStepsAndWritesThreeFiles) {
                                           {1.0f, "Terminé"}};
     EXPECT_EQ(rec.reports, expected);
     EXPECT_EQ(list_dir(dir), (std::vector<std::wstring>{L"D\u00e9sinstaller Vornel.exe", L"Vornel.exe", L"Vornel.ico"}));
-    EXPECT_TRUE(read_file(dir + L"\\Vornel.exe") == image_bytes());
+    EXPECT_TRUE(same_content(dir + L"\\Vornel.exe", standin_exe()));
     EXPECT_TRUE(same_content(dir + L"\\D\u00e9sinstaller Vornel.exe", *own_executable_path()));
     EXPECT_TRUE(same_content(dir + L"\\Vornel.ico", source_path(L"assets\\Vornel.ico")));
 }
@@ -71,7 +65,7 @@ TEST(InstallSequence, AnUpdateReplacesEveryFileAndKeepsTheUsersOwn) {
     Recorder rec;
     auto result = run_install(files_only(temp.path()), rec.fn());
     ASSERT_TRUE(result) << result.error().text;
-    EXPECT_TRUE(read_file(temp / L"Vornel.exe") == image_bytes());
+    EXPECT_TRUE(same_content(temp / L"Vornel.exe", standin_exe()));
     EXPECT_EQ(read_file(temp / L"mon-jeu.vornel"), "projet");
     EXPECT_FALSE(exists(temp / L"Vornel.tmp"));
 }
@@ -98,7 +92,7 @@ TEST(InstallSequence, AnUpdateReplacesReadOnlyFilesAndLeftovers) {
             return run_install(files_only(temp.path()), rec.fn());
         }();
         ASSERT_TRUE(result) << result.error().text;
-        EXPECT_TRUE(read_file(temp / L"Vornel.exe") == image_bytes());
+        EXPECT_TRUE(same_content(temp / L"Vornel.exe", standin_exe()));
         EXPECT_TRUE(same_content(temp / L"D\u00e9sinstaller Vornel.exe", *own_executable_path()));
         EXPECT_TRUE(same_content(temp / L"Vornel.ico", source_path(L"assets\\Vornel.ico")));
         EXPECT_EQ(list_dir(temp.path()), (std::vector<std::wstring>{L"D\u00e9sinstaller Vornel.exe", L"Vornel.exe",
@@ -169,10 +163,9 @@ TEST(InstallSequence, AFileThatCannotBeWrittenEndsTheRunAndKeepsWhatWasDone) {
     auto result = run_install(files_only(temp.path()), rec.fn());
     ASSERT_FALSE(result);
     EXPECT_EQ(rec.reports.back().step, "Copie de Vornel…");
-    EXPECT_EQ(result.error().text, describe_io_error(IoFailure::from_code(ERROR_ACCESS_DENIED),
-                                                     "Impossible d'écrire « Vornel.ico »", temp.path())
-                                       .text);
-    EXPECT_TRUE(read_file(temp / L"Vornel.exe") == image_bytes());
+    EXPECT_EQ(result.error().text, "Tu n'as pas le droit d'écrire dans « " + narrow(temp.path()) +
+                                       " ». Choisis un dossier dans ton espace personnel, puis réessaie.");
+    EXPECT_TRUE(same_content(temp / L"Vornel.exe", standin_exe()));
     EXPECT_FALSE(exists(temp / L"Vornel.tmp"));
 
     // The same for the uninstaller copy: application and icon are in place.
@@ -264,31 +257,42 @@ TEST(Digest, FnvOneAOver64BitsAsSixteenHexDigits) {
     }
 }
 
-// Run by the test below from a copy of this program named like the uninstaller.
-TEST(InstallFromOwnCopy, Helper) {
-    if (!std::getenv("VORNEL_INSTALL_FROM_COPY")) GTEST_SKIP() << "run only by InstallSequence.SkipsTheCopy";
+// This program, started with this one argument, installs into its own folder
+// instead of running the tests: the test below runs it from a copy named like
+// the uninstaller.
+constexpr const wchar_t* INSTALL_FROM_OWN_COPY = L"--install-from-own-copy";
+
+int install_from_own_copy() {
     const auto own = own_executable_path();
-    ASSERT_TRUE(own);
+    if (!own) return 2;
     Recorder rec;
     auto result = run_install(files_only(*parent_path(*own)), rec.fn());
-    ASSERT_TRUE(result) << result.error().text;
     for (const auto& r : rec.reports) printf("%g %s\n", r.fraction, r.step.c_str());
+    if (!result) {
+        fprintf(stderr, "%s\n", result.error().text.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 TEST(InstallSequence, SkipsTheUninstallerCopyWhenRunningFromIt) {
     TempDir temp;
     const std::wstring copy = temp / L"D\u00e9sinstaller Vornel.exe";
     copy_file(*own_executable_path(), copy);
-    RunOptions options;
-    options.env[L"VORNEL_INSTALL_FROM_COPY"] = L"1";
-    const ProcessResult run = run_process(copy, L"--gtest_filter=InstallFromOwnCopy.Helper", options);
-    EXPECT_EQ(run.exit_code, 0u) << run.out;
+    const ProcessResult run = run_process(copy, INSTALL_FROM_OWN_COPY);
+    EXPECT_EQ(run.exit_code, 0u) << run.out << run.err;
     EXPECT_NE(run.out.find("0.6 Création du programme de désinstallation…"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("1 Terminé"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out;
     EXPECT_TRUE(same_content(copy, *own_executable_path()));
     EXPECT_TRUE(exists(temp / L"Vornel.exe"));
 }
 
 }  // namespace
 }  // namespace vornel::test
+
+int main(int argc, char** argv) {
+    if (argc == 2 && vornel::test::narrow(vornel::test::INSTALL_FROM_OWN_COPY) == argv[1])
+        return vornel::test::install_from_own_copy();
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -67,55 +67,52 @@ TEST(UninstallMode, ByOptionOrByTheFileStem) {
 }
 
 TEST(Options, FlagsAndValuesAnywhereOnTheLine) {
-    {
-        const CommandLine c = parse_command_line({L"p"}, "vornel-installateur");
-        EXPECT_FALSE(c.silent);
-        EXPECT_TRUE(c.options.shortcuts && c.options.desktop && c.options.register_ && c.options.associate);
-        EXPECT_FALSE(c.options.shortcut_root);
-        EXPECT_FALSE(c.dir);
-    }
-    {
-        const CommandLine c = parse_command_line({L"p", L"--no-registry"}, "");
-        EXPECT_FALSE(c.options.register_);
-        EXPECT_FALSE(c.options.associate);
-        EXPECT_TRUE(c.options.shortcuts);
-    }
-    {
-        const CommandLine c = parse_command_line({L"p", L"--no-association"}, "");
-        EXPECT_TRUE(c.options.register_);
-        EXPECT_FALSE(c.options.associate);
-    }
-    {
-        const CommandLine c = parse_command_line({L"p", L"--no-desktop", L"--no-shortcuts"}, "");
-        EXPECT_FALSE(c.options.desktop);
-        EXPECT_FALSE(c.options.shortcuts);
-    }
-    {
+    const auto options = [](auto change) {
+        InstallOptions o;
+        change(o);
+        return o;
+    };
+    const InstallOptions all;  // every option on, no shortcut folder
+    struct {
+        Args args;
+        std::string stem;
+        bool silent;
+        std::optional<std::wstring> dir;
+        InstallOptions options;
+        std::optional<std::wstring> capture_path;
+        std::optional<std::string> scene;
+    } cases[] = {
+        {{L"p"}, "vornel-installateur", false, std::nullopt, all, std::nullopt, std::nullopt},
+        {{L"p", L"--no-registry"}, "", false, std::nullopt,
+         options([](InstallOptions& o) { o.register_ = o.associate = false; }), std::nullopt, std::nullopt},
+        {{L"p", L"--no-association"}, "", false, std::nullopt,
+         options([](InstallOptions& o) { o.associate = false; }), std::nullopt, std::nullopt},
+        {{L"p", L"--no-desktop", L"--no-shortcuts"}, "", false, std::nullopt,
+         options([](InstallOptions& o) { o.desktop = o.shortcuts = false; }), std::nullopt, std::nullopt},
         // "--dir --silent": the folder is "--silent" and the run is silent too.
-        const CommandLine c = parse_command_line({L"p", L"--dir", L"--silent"}, "");
-        EXPECT_EQ(c.dir, L"--silent");
-        EXPECT_TRUE(c.silent);
-    }
-    {
-        const CommandLine c = parse_command_line({L"p", L"--dir", L"A", L"--dir", L"B", L"--shortcut-dir"}, "");
-        EXPECT_EQ(c.dir, L"A");                 // the first value wins
-        EXPECT_FALSE(c.options.shortcut_root);  // last argument: no value
-    }
-    {
-        const CommandLine c = parse_command_line({L"p", L"--dir"}, "");
-        EXPECT_FALSE(c.dir);
-    }
-    {
-        const CommandLine c = parse_command_line({L"p", L"--dir=C:\\x", L"--Silent", L"--shortcut-dir", L"R/"}, "");
-        EXPECT_FALSE(c.dir);
-        EXPECT_FALSE(c.silent);
-        EXPECT_EQ(c.options.shortcut_root, L"R/");  // taken unchanged
-    }
-    {
-        const CommandLine c = parse_command_line({L"p", L"--shot", L"a.png", L"--state", L"done", L"--silent"}, "");
-        EXPECT_EQ(c.capture_path, L"a.png");
-        EXPECT_EQ(c.scene, "done");
-        EXPECT_TRUE(c.silent);
+        {{L"p", L"--dir", L"--silent"}, "", true, L"--silent", all, std::nullopt, std::nullopt},
+        // The first value wins; "--shortcut-dir" as the last argument has no value.
+        {{L"p", L"--dir", L"A", L"--dir", L"B", L"--shortcut-dir"}, "", false, L"A", all, std::nullopt, std::nullopt},
+        {{L"p", L"--dir"}, "", false, std::nullopt, all, std::nullopt, std::nullopt},
+        // Options match exactly; a value is taken unchanged.
+        {{L"p", L"--dir=C:\\x", L"--Silent", L"--shortcut-dir", L"R/"}, "", false, std::nullopt,
+         options([](InstallOptions& o) { o.shortcut_root = L"R/"; }), std::nullopt, std::nullopt},
+        {{L"p", L"--shot", L"a.png", L"--state", L"done", L"--silent"}, "", true, std::nullopt, all, L"a.png", "done"},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const auto& arg : c.args) line += narrow(arg) + " ";
+        SCOPED_TRACE(line);
+        const CommandLine command = parse_command_line(c.args, c.stem);
+        EXPECT_EQ(command.silent, c.silent);
+        EXPECT_EQ(command.dir, c.dir);
+        EXPECT_EQ(command.options.shortcut_root, c.options.shortcut_root);
+        EXPECT_EQ(command.options.shortcuts, c.options.shortcuts);
+        EXPECT_EQ(command.options.desktop, c.options.desktop);
+        EXPECT_EQ(command.options.register_, c.options.register_);
+        EXPECT_EQ(command.options.associate, c.options.associate);
+        EXPECT_EQ(command.capture_path, c.capture_path);
+        EXPECT_EQ(command.scene, c.scene);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/paths.h"
+#include "support/poison.h"
 #include "support/test_support.h"
 #include "ui/actions.h"
 #include "ui/screens.h"
@@ -17,6 +18,8 @@
 
 namespace vornel {
 namespace {
+
+using test::poison;
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -136,14 +139,6 @@ SharedProgress record_with(std::optional<Result<Outcome>> outcome, std::string s
     return std::make_shared<PoisonableMutex<ProgressState>>(ProgressState{std::move(step), fraction, std::move(outcome)});
 }
 
-void poison(const SharedProgress& record) {
-    try {
-        auto guard = record->lock();
-        throw std::runtime_error("a holder failed");
-    } catch (const std::runtime_error&) {
-    }
-}
-
 // Runs working frames until the screen is complete; gives the frame count.
 int frames_until_complete(screen::Working& working, float dt, int limit = 1000) {
     for (int frame = 1; frame <= limit; ++frame)
@@ -166,7 +161,7 @@ TEST(WorkingScreen, CopiesTheStepAndWaitsForTheResult) {
 
 TEST(WorkingScreen, APoisonedRecordRunsTheBarToTheEndWithAnEmptyStep) {
     screen::Working working{Operation::Update, 0.3f, record_with(Result<Outcome>(Outcome{}))};
-    poison(working.progress);
+    poison(*working.progress);
     const WorkingStep step = step_working(working, 0.1f);
     EXPECT_EQ(step.read.step_text, "");
     EXPECT_TRUE(step.read.finished);
@@ -191,7 +186,7 @@ TEST(FinishWorking, GivesTheScreenThatFollows) {
     };
     for (auto& c : cases) {
         screen::Working working{Operation::Update, 1, record_with(std::move(c.outcome))};
-        if (c.poisoned) poison(working.progress);
+        if (c.poisoned) poison(*working.progress);
         ExitReport report;
         const Screen next = finish_working(working, &report);
         ASSERT_EQ(next.index(), c.expected.index()) << c.name;
@@ -228,11 +223,7 @@ TEST(FinishWorking, APoisonedExitReportDropsTheRequestAndStillShowsDone) {
     screen::Working working{Operation::Uninstall, 1,
                             record_with(Result<Outcome>(Outcome{{}, SelfDeleteRequest{L"a.exe", L"C:\\a"}}))};
     ExitReport report;
-    try {
-        auto guard = report.request.lock();
-        throw std::runtime_error("a holder failed");
-    } catch (const std::runtime_error&) {
-    }
+    poison(report.request);
     EXPECT_TRUE(std::holds_alternative<screen::Done>(finish_working(working, &report)));
     auto stored = report.request.lock();
     EXPECT_TRUE(stored.poisoned());

@@ -94,34 +94,6 @@ TEST(CheckboxColors, HoverThenTowardWhiteByTheTickLevel) {
     for (const auto& c : cases) EXPECT_EQ(checkbox_colors(c.th, c.tc), c.expected) << c.th << " " << c.tc;
 }
 
-TEST(AnimationRule, MovesByTheClampedFrameTimeOverTheDuration) {
-    struct {
-        float level;
-        bool target;
-        double since;
-        float stable_dt;
-        float expected;
-    } cases[] = {
-        {0, true, 0.06, 1.0f / 60, (1.0f / 60) / 0.12f},  // a long pause counts as one frame
-        {0, true, 0.01, 1.0f / 60, 0.01f / 0.12f},
-        {1, false, 0.03, 0.03f, 0.75f},
-        {0.9f, true, 0.03, 0.05f, 1},  // held at the top
-        {0.1f, false, 0.03, 0.05f, 0},  // and at the bottom
-        {0.5f, true, 0, 1.0f / 60, 0.5f},
-    };
-    for (const auto& c : cases)
-        EXPECT_NEAR(tk::next_animation_level(c.level, c.target, c.since, c.stable_dt, 0.12f), c.expected, 1e-6)
-            << c.level << " " << c.target << " " << c.since;
-    // A full fade takes 0.12 s of frame time: eight frames at 60 per second.
-    float level = 0;
-    int frames = 0;
-    while (level < 1) {
-        level = tk::next_animation_level(level, true, 1.0 / 60, 1.0f / 60, 0.12f);
-        ++frames;
-    }
-    EXPECT_EQ(frames, 8);
-}
-
 TEST(CheckGlyph, StrokeGrowsWithTheRectangleAndVanishesWhenTransparent) {
     struct {
         float size;

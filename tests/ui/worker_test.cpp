@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/product.h"
+#include "support/poison.h"
 #include "support/test_support.h"
 #include "ui/actions.h"
 #include "ui/screens.h"
@@ -17,6 +18,8 @@
 
 namespace vornel {
 namespace {
+
+using test::poison;
 
 struct Calls {
     std::vector<std::string> sequences;
@@ -40,14 +43,6 @@ WorkerJob job_for(Operation op, SharedProgress record) {
     InstallOptions options;
     options.dir = L"C:\\Jeux\\Vornel";
     return {options, std::move(record), std::make_shared<tk::RepaintHandle>(), op};
-}
-
-void poison(const SharedProgress& record) {
-    try {
-        auto guard = record->lock();
-        throw std::runtime_error("a holder failed");
-    } catch (const std::runtime_error&) {
-    }
 }
 
 TEST(RunWorker, UpdateRunsTheInstallSequenceAndOnlyUninstallTheOther) {
@@ -102,7 +97,7 @@ TEST(RunWorker, LeavesTheEnginesMessageOrTheGenericOneWhenItThrows) {
 TEST(RunWorker, APoisonedRecordTakesNothingAndEndsOnTheFailureScreen) {
     Calls calls;
     const SharedProgress record = new_progress_record();
-    poison(record);
+    poison(*record);
     run_worker(job_for(Operation::Update, record), scripted_engine(calls, [] { return Outcome{}; }));
     EXPECT_EQ(calls.sequences.size(), 1u);
     {

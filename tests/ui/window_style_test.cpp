@@ -363,15 +363,27 @@ TEST(Animation, MovesByTheClampedFrameTimeOverTheDuration) {
     } cases[] = {
         {0, true, 0.06, 1.0f / 60, 0.12f, (1.0f / 60) / 0.12f},  // an idle spell counts as one frame
         {0, true, 0.01, 1.0f / 60, 0.12f, 0.01f / 0.12f},
+        {1, false, 0.03, 0.03f, 0.12f, 0.75f},
         {1, false, 0.03, 0.05f, 0.12f, 1 - 0.03f / 0.12f},
+        {0.9f, true, 0.03, 0.05f, 0.12f, 1},  // held at the top
         {0.9f, true, 0.05, 0.05f, 0.12f, 1},  // clamped at the target
+        {0.1f, false, 0.03, 0.05f, 0.12f, 0},  // and at the bottom
         {0.1f, false, 0.05, 0.05f, 0.12f, 0},
-        {0.5f, true, -1, 0.05f, 0.12f, 0.5f},  // time never runs backwards
-        {0.5f, false, 0.1, 0.1f, 0, 0},        // no duration: the target at once
+        {0.5f, true, 0, 1.0f / 60, 0.12f, 0.5f},  // no time, no move
+        {0.5f, true, -1, 0.05f, 0.12f, 0.5f},     // time never runs backwards
+        {0.5f, false, 0.1, 0.1f, 0, 0},           // no duration: the target at once
     };
     for (const Case& c : cases)
         EXPECT_NEAR(tk::next_animation_level(c.level, c.target, c.since, c.stable_dt, c.duration), c.expected, 1e-6)
-            << c.level << " " << c.target << " " << c.since;
+            << c.level << " " << c.target << " " << c.since << " " << c.stable_dt;
+    // A full fade takes 0.12 s of frame time: eight frames at 60 per second.
+    float level = 0;
+    int frames = 0;
+    while (level < 1) {
+        level = tk::next_animation_level(level, true, 1.0 / 60, 1.0f / 60, 0.12f);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 8);
 }
 
 TEST(Identity, DerivedIdentitiesDependOnTheirValues) {
