@@ -8,7 +8,7 @@
 
 #include "common/text.h"
 #include "ui/header.h"
-#include "ui/toolkit.h"
+#include "ui/toolkit/toolkit.h"
 #include "ui/widgets.h"
 
 namespace vornel {

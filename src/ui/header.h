@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/toolkit.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace vornel {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ui/app_state.h"
-#include "ui/toolkit.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace vornel {
 

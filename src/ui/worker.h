@@ -11,7 +11,7 @@
 #include "engine/types.h"
 #include "ui/app_state.h"
 #include "ui/progress.h"
-#include "ui/toolkit.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace vornel {
 
