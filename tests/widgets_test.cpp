@@ -7,7 +7,8 @@
 #include <string>
 
 #include "common/text.h"
-#include "ui/header.h"
+#include "ui/glyphs.h"
+#include "ui/text_fit.h"
 #include "ui/toolkit/toolkit.h"
 #include "ui/widgets.h"
 

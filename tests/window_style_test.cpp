@@ -5,6 +5,7 @@
 
 #include "support/test_support.h"
 #include "support/window_support.h"
+#include "ui/app.h"
 #include "ui/image_file.h"
 #include "ui/style.h"
 #include "ui/toolkit/headless.h"

@@ -7,14 +7,12 @@
 #include "common/text.h"
 #include "engine/payload.h"
 #include "ui/actions.h"
+#include "ui/palette.h"
 #include "ui/screens.h"
 
 namespace vornel {
 
 namespace {
-
-constexpr tk::Color32 FOOTER_BAND = tk::Color32::rgb(9, 9, 10);
-constexpr tk::Color32 FOOTER_LINE = tk::Color32::rgb(35, 35, 38);
 
 // With VORNEL_TRACE_SCREENS set, every change of screen is written to the
 // standard output, so that a test driving the window can follow it.
