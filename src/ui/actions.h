@@ -10,6 +10,7 @@
 
 #include "ui/app_state.h"
 #include "ui/toolkit/toolkit.h"
+#include "ui/test_seams.h"
 #include "ui/worker.h"
 
 namespace vornel {

@@ -9,15 +9,15 @@
 #include "ui/actions.h"
 #include "ui/palette.h"
 #include "ui/screens.h"
+#include "ui/test_seams.h"
 
 namespace vornel {
 
 namespace {
 
-// With VORNEL_TRACE_SCREENS set, every change of screen is written to the
-// standard output, so that a test driving the window can follow it.
+// The screen trace of test_seams.h: one line per change of screen.
 void trace_screen(const Screen& screen) {
-    if (!get_env(L"VORNEL_TRACE_SCREENS")) return;
+    if (!get_env(TRACE_SCREENS_VARIABLE)) return;
     static constexpr const char* OPERATIONS[] = {"Install", "Update", "Uninstall"};
     const auto op = [](Operation o) { return OPERATIONS[static_cast<int>(o)]; };
     std::string line = "écran : ";
