@@ -3,7 +3,6 @@
 //
 // [SECTION] Repaint requests, the clear colour
 // [SECTION] OpenGL, loaded at run time from the system folder
-// [SECTION] Owners of the window's handles
 // [SECTION] The window: creation, message handling, the loop, frames
 // [SECTION] run_native
 
@@ -28,6 +27,7 @@
 #include "common/text.h"
 #include "engine/paths.h"
 #include "ui/toolkit/imgui_colors.h"
+#include "ui/toolkit/native_handles.h"
 
 extern IMGUI_IMPL_API LRESULT ImGui_ImplWin32_WndProcHandler(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 
@@ -129,110 +129,6 @@ UniqueHicon make_icon(const IconData& icon) {
     DeleteObject(color);
     return result;
 }
-
-// [SECTION] Owners of the window's handles --------------------------------------
-
-// The window stops reaching its object before it goes: the messages of its
-// destruction find no user data and take the default handling.
-struct OwnWindowTraits {
-    using Value = HWND;
-    static Value empty() { return nullptr; }
-    static void close(Value v) {
-        SetWindowLongPtrW(v, GWLP_USERDATA, 0);
-        DestroyWindow(v);
-    }
-};
-using UniqueWindow = UniqueResource<OwnWindowTraits>;
-
-// A window class registered for this run, unregistered when the window has gone.
-class WindowClass {
-public:
-    WindowClass() = default;
-    WindowClass(std::wstring name, HINSTANCE instance) : name_(std::move(name)), instance_(instance) {}
-    WindowClass(const WindowClass&) = delete;
-    WindowClass& operator=(const WindowClass&) = delete;
-    WindowClass& operator=(WindowClass&& other) noexcept {
-        if (this != &other) {
-            reset();
-            name_ = std::exchange(other.name_, {});
-            instance_ = other.instance_;
-        }
-        return *this;
-    }
-    ~WindowClass() { reset(); }
-
-    const wchar_t* name() const { return name_.c_str(); }
-    void reset() {
-        if (!name_.empty()) UnregisterClassW(name_.c_str(), instance_);
-        name_.clear();
-    }
-
-private:
-    std::wstring name_;
-    HINSTANCE instance_ = nullptr;
-};
-
-// The window's device context, released to the window it came from.
-class WindowDc {
-public:
-    WindowDc() = default;
-    WindowDc(HWND hwnd, HDC dc) : hwnd_(hwnd), dc_(dc) {}
-    WindowDc(const WindowDc&) = delete;
-    WindowDc& operator=(const WindowDc&) = delete;
-    WindowDc& operator=(WindowDc&& other) noexcept {
-        if (this != &other) {
-            reset();
-            hwnd_ = other.hwnd_;
-            dc_ = std::exchange(other.dc_, nullptr);
-        }
-        return *this;
-    }
-    ~WindowDc() { reset(); }
-
-    HDC get() const { return dc_; }
-    bool valid() const { return dc_ != nullptr; }
-    void reset() {
-        if (dc_) ReleaseDC(hwnd_, dc_);
-        dc_ = nullptr;
-    }
-
-private:
-    HWND hwnd_ = nullptr;
-    HDC dc_ = nullptr;
-};
-
-// The OpenGL context, made current no more and deleted through the functions
-// of the opengl32.dll that made it (which outlives it).
-class GlContext {
-public:
-    GlContext() = default;
-    GlContext(const Wgl& wgl, HGLRC gl) : wgl_(&wgl), gl_(gl) {}
-    GlContext(const GlContext&) = delete;
-    GlContext& operator=(const GlContext&) = delete;
-    GlContext& operator=(GlContext&& other) noexcept {
-        if (this != &other) {
-            reset();
-            wgl_ = other.wgl_;
-            gl_ = std::exchange(other.gl_, nullptr);
-        }
-        return *this;
-    }
-    ~GlContext() { reset(); }
-
-    HGLRC get() const { return gl_; }
-    bool valid() const { return gl_ != nullptr; }
-    void reset() {
-        if (gl_) {
-            wgl_->make_current(nullptr, nullptr);
-            wgl_->delete_context(gl_);
-        }
-        gl_ = nullptr;
-    }
-
-private:
-    const Wgl* wgl_ = nullptr;
-    HGLRC gl_ = nullptr;
-};
 
 // [SECTION] The window ----------------------------------------------------------
 
@@ -527,7 +423,7 @@ std::optional<RunError> Window::create_gl() {
     const int format = dc_.valid() ? ChoosePixelFormat(dc_.get(), &pfd) : 0;
     if (format == 0 || !SetPixelFormat(dc_.get(), format, &pfd))
         return RunError{"aucun format d'affichage OpenGL ne convient : " + win32_error_text(GetLastError())};
-    gl_ = GlContext(wgl_, wgl_.create_context(dc_.get()));
+    gl_ = GlContext(wgl_.create_context(dc_.get()), wgl_.make_current, wgl_.delete_context);
     if (!gl_.valid() || !wgl_.make_current(dc_.get(), gl_.get()))
         return RunError{"le contexte OpenGL n'a pas pu être créé : " + win32_error_text(GetLastError())};
     if (imgl3wInit() != GL3W_OK) {
