@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "logo_maze.h"
+
 // Every value is a 32-bit float computed in the order written, and the build
 // forbids fused multiply-adds: the icon file in assets/ is generated from
 // these exact bytes and a test compares them.
@@ -16,24 +18,18 @@ struct GridSegment {
     float ax, ay, bx, by;
 };
 
-// Segments 1 to 10 wind inward from the top-left grid point as one open
-// path; the last one runs down the left side from the same start.
-constexpr std::array<GridSegment, 11> FIGURE = {{
-    {1, 1, 21, 1},
-    {21, 1, 21, 21},
-    {21, 21, 5, 21},
-    {5, 21, 5, 5},
-    {5, 5, 17, 5},
-    {17, 5, 17, 17},
-    {17, 17, 9, 17},
-    {9, 17, 9, 9},
-    {9, 9, 13, 9},
-    {13, 9, 13, 13},
-    {1, 1, 1, 17},
-}};
+// The maze as axis-aligned segments: the path's, then the side stroke.
+constexpr std::array<GridSegment, MAZE_PATH.size()> figure_segments() {
+    std::array<GridSegment, MAZE_PATH.size()> segments{};
+    for (std::size_t i = 0; i + 1 < MAZE_PATH.size(); ++i)
+        segments[i] = {MAZE_PATH[i].x, MAZE_PATH[i].y, MAZE_PATH[i + 1].x, MAZE_PATH[i + 1].y};
+    segments.back() = {MAZE_SIDE_FROM.x, MAZE_SIDE_FROM.y, MAZE_SIDE_TO.x, MAZE_SIDE_TO.y};
+    return segments;
+}
+constexpr std::array<GridSegment, MAZE_PATH.size()> FIGURE = figure_segments();
 
-constexpr float GRID_SPAN = 22.0f;
-constexpr float STROKE_WIDTH = 1.9f;
+constexpr float GRID_SPAN = MAZE_GRID_SPAN;
+constexpr float STROKE_WIDTH = MAZE_STROKE_WIDTH;
 constexpr float MIN_STROKE_PIXELS = 0.55f;
 constexpr float HALF_STROKE_FACTOR = 0.5f;
 constexpr float CORNER_RADIUS_FRACTION = 0.22f;

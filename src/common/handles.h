@@ -58,8 +58,21 @@ struct HkeyTraits {
     static void close(Value v) { RegCloseKey(v); }  // status ignored: nothing to do about it
 };
 
+struct HiconTraits {
+    using Value = HICON;
+    static Value empty() { return nullptr; }
+    static void close(Value v) { DestroyIcon(v); }
+};
+struct HmoduleTraits {
+    using Value = HMODULE;
+    static Value empty() { return nullptr; }
+    static void close(Value v) { FreeLibrary(v); }
+};
+
 using UniqueHandle = UniqueResource<NullHandleTraits>;  // processes, threads, pipes' other ends
 using UniqueFile = UniqueResource<FileHandleTraits>;    // CreateFileW results
 using UniqueHkey = UniqueResource<HkeyTraits>;
+using UniqueHicon = UniqueResource<HiconTraits>;      // CreateIconIndirect results
+using UniqueModule = UniqueResource<HmoduleTraits>;   // LoadLibraryExW results
 
 }  // namespace vornel

@@ -9,7 +9,8 @@
 #include <variant>
 
 #include "ui/app_state.h"
-#include "ui/toolkit.h"
+#include "ui/toolkit/toolkit.h"
+#include "ui/test_seams.h"
 #include "ui/worker.h"
 
 namespace vornel {

@@ -7,7 +7,7 @@
 #include "common/system.h"
 #include "common/text.h"
 #include "common/winpath.h"
-#include "engine/registry.h"
+#include "engine/uninstall_entry.h"
 
 namespace vornel {
 
@@ -88,7 +88,7 @@ InstallerApp build_installer_app(InstallOptions options, bool uninstall_mode, st
                                  const std::optional<std::string>& scene, std::shared_ptr<ExitReport> exit_report) {
     Screen screen = first_screen(options, uninstall_mode);
     std::optional<std::string> installed_version;
-    if (auto version = reg_get_string(UNINSTALL_KEY, L"DisplayVersion")) installed_version = to_utf8_lossy(*version);
+    if (auto version = read_installed_version()) installed_version = to_utf8_lossy(*version);
 
     InstallerApp app{std::move(options), std::move(installed_version), std::move(capture_path), 0, false,
                      std::move(screen), std::move(exit_report), uninstall_mode};

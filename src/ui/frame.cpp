@@ -7,19 +7,17 @@
 #include "common/text.h"
 #include "engine/payload.h"
 #include "ui/actions.h"
+#include "ui/palette.h"
 #include "ui/screens.h"
+#include "ui/test_seams.h"
 
 namespace vornel {
 
 namespace {
 
-constexpr tk::Color32 FOOTER_BAND = tk::Color32::rgb(9, 9, 10);
-constexpr tk::Color32 FOOTER_LINE = tk::Color32::rgb(35, 35, 38);
-
-// With VORNEL_TRACE_SCREENS set, every change of screen is written to the
-// standard output, so that a test driving the window can follow it.
+// The screen trace of test_seams.h: one line per change of screen.
 void trace_screen(const Screen& screen) {
-    if (!get_env(L"VORNEL_TRACE_SCREENS")) return;
+    if (!get_env(TRACE_SCREENS_VARIABLE)) return;
     static constexpr const char* OPERATIONS[] = {"Install", "Update", "Uninstall"};
     const auto op = [](Operation o) { return OPERATIONS[static_cast<int>(o)]; };
     std::string line = "écran : ";

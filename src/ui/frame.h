@@ -3,7 +3,7 @@
 
 #include "ui/actions.h"
 #include "ui/app_state.h"
-#include "ui/toolkit.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace vornel {
 

@@ -7,9 +7,10 @@
 
 #include "common/text.h"
 #include "icon_raster.h"
+#include "ui/app.h"
 #include "ui/app_state.h"
 #include "ui/style.h"
-#include "ui/toolkit.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace vornel {
 

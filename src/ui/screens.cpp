@@ -10,7 +10,11 @@
 
 #include "common/product.h"
 #include "common/text.h"
+#include "ui/glyphs.h"
 #include "ui/header.h"
+#include "ui/palette.h"
+#include "ui/rows.h"
+#include "ui/text_fit.h"
 #include "ui/widgets.h"
 
 namespace vornel {
@@ -23,18 +27,6 @@ using tk::FontFamily;
 using tk::FontId;
 using tk::Rect;
 using tk::Vec2;
-
-constexpr Color32 TEXT_MAIN = Color32::rgb(237, 237, 239);
-constexpr Color32 TEXT_DIM = Color32::rgb(148, 148, 155);
-constexpr Color32 TEXT_FOOTER = Color32::rgb(90, 90, 97);
-constexpr Color32 BOX_FILL = Color32::rgb(22, 22, 24);
-constexpr Color32 BOX_BORDER = Color32::rgb(35, 35, 38);
-constexpr Color32 WARNING = Color32::rgb(230, 200, 120);
-constexpr Color32 FAILURE = Color32::rgb(229, 72, 77);
-constexpr Color32 FAILURE_BOX_FILL{18, 6, 6, 20};      // the failure colour at alpha 20
-constexpr Color32 FAILURE_BOX_BORDER{115, 36, 39, 128};  // and at alpha 128
-constexpr Color32 WHITE = Color32::rgb(255, 255, 255);
-constexpr Color32 TICK = Color32::rgb(10, 10, 11);
 
 constexpr float BUTTON_HEIGHT = 34;
 constexpr float BUTTON_GAP = 10;
@@ -135,7 +127,7 @@ void draw_working(ScreenDraw& d, screen::Working& working) {
     const float top = l.panel.min.y;
     d.painter().text({l.x0, top + 140}, Align2::LEFT_BOTTOM, step.read.step_text, body(13), TEXT_DIM);
     d.painter().text({l.right_margin, top + 140}, Align2::RIGHT_BOTTOM, percent_text(s), heading(13), TEXT_MAIN);
-    d.painter().rect({{l.x0, top + 152}, {l.right_margin, top + 158}}, 3, Color32::rgb(31, 31, 34));
+    d.painter().rect({{l.x0, top + 152}, {l.right_margin, top + 158}}, 3, PROGRESS_TRACK);
     const float filled = (l.right_margin - l.x0) * std::clamp(s, 0.0f, 1.0f);
     if (filled > 0.5f) d.painter().rect({{l.x0, top + 152}, {l.x0 + filled, top + 158}}, 3, WHITE);
     d.footer_text("Ne ferme pas cette fenêtre.");

@@ -10,7 +10,7 @@
 #include "engine/types.h"
 #include "ui/actions.h"
 #include "ui/app_state.h"
-#include "ui/toolkit.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace vornel {
 

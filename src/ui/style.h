@@ -1,6 +1,5 @@
 #pragma once
-// The window's typefaces from the Windows fonts folder, its dark style, and
-// the application object that the toolkit drives.
+// The window's typefaces from the Windows fonts folder and its dark style.
 
 #include <array>
 #include <cstdint>
@@ -10,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/app_state.h"
-#include "ui/toolkit.h"
+#include "ui/palette.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace vornel {
 
@@ -21,9 +20,6 @@ inline constexpr std::array<const wchar_t*, 4> INTER_HEADING{L"Inter-SemiBold-sl
                                                              L"Inter-Bold-slnt=0.ttf", L"Inter-Bold.ttf"};
 inline constexpr std::array<const wchar_t*, 2> FALLBACK_BODY{L"segoeui.ttf", L"SegUIVar.ttf"};
 inline constexpr std::array<const wchar_t*, 2> FALLBACK_HEADING{L"seguisb.ttf", L"segoeuib.ttf"};
-
-inline constexpr tk::Color32 PANEL_FILL = tk::Color32::rgb(15, 15, 16);
-inline constexpr tk::Color32 WINDOW_FILL = tk::Color32::rgb(22, 22, 24);
 
 // "WINDIR" joined with "Fonts"; "C:\Windows" stands in when it is not set.
 std::wstring fonts_folder();
@@ -37,11 +33,5 @@ tk::FontDefinitions build_font_definitions();
 
 // Both stored styles get the dark visuals with the installer's two fills.
 void tweak_styles(tk::Context& ctx);
-
-std::array<float, 4> app_clear_color(const tk::Visuals& visuals);
-
-// The application-creation callback: fonts, theme and styles, then the
-// object that owns the window state.
-std::unique_ptr<tk::App> create_app(InstallerApp app, tk::CreationContext& creation);
 
 }  // namespace vornel

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "ui/app_state.h"
-#include "ui/toolkit.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace vornel {
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/header.h"
+#include "ui/glyphs.h"
+#include "ui/palette.h"
 
 namespace vornel {
 namespace {
@@ -34,17 +35,16 @@ std::uint8_t fade_component(float value) {
 }
 
 ButtonColors button_colors(ButtonStyle style, float t, bool pressed) {
-    constexpr Color32 PRESSED_GREY{44, 44, 48, 255};
     ButtonColors colors;
     switch (style) {
     case ButtonStyle::Primary:
         colors.fill = pressed ? Color32{200, 200, 200, 255} : opaque(255 - 33 * t, 255 - 33 * t, 255 - 33 * t);
-        colors.label = {10, 10, 11, 255};
+        colors.label = TICK;
         break;
     case ButtonStyle::Secondary:
         colors.fill = pressed ? PRESSED_GREY : opaque(22 + 9 * t, 22 + 9 * t, 24 + 10 * t);
         colors.stroke = opaque(64 + 32 * t, 64 + 32 * t, 70 + 26 * t);
-        colors.label = {237, 237, 239, 255};
+        colors.label = TEXT_MAIN;
         break;
     case ButtonStyle::Ghost:
         colors.fill = pressed ? PRESSED_GREY
@@ -71,7 +71,6 @@ ButtonSizeClass button_size_class(float height) {
 CheckboxColors checkbox_colors(float th, float tc) {
     const Color32 fill0 = opaque(22 + 9 * th, 22 + 9 * th, 24 + 10 * th);
     const Color32 stroke0 = opaque(64 + 46 * th, 64 + 46 * th, 70 + 40 * th);
-    constexpr Color32 TICK{10, 10, 11, 255};
     return {toward_white(fill0, tc), toward_white(stroke0, tc),
             {scale_component(TICK.r, tc), scale_component(TICK.g, tc), scale_component(TICK.b, tc),
              scale_component(TICK.a, tc)}};
@@ -101,7 +100,7 @@ tk::Response draw_button(tk::Area& area, float& x, float centre_y, ButtonStyle s
 
 void draw_checkbox(tk::Area& area, float x, float y, bool& flag, std::string_view label) {
     const tk::FontId font{13.5f, tk::FontFamily::proportional()};
-    const tk::Galley galley = area.ctx().layout_single_line(label, font, {237, 237, 239, 255});
+    const tk::Galley galley = area.ctx().layout_single_line(label, font, TEXT_MAIN);
     const tk::Rect hit{{x, y}, {x + 28 + galley.size().x + 6, y + 22}};
 
     const tk::Id id = area.id().with(label);

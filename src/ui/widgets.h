@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "ui/toolkit.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace vornel {
 

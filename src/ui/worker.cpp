@@ -7,6 +7,7 @@
 
 #include "engine/install.h"
 #include "engine/uninstall.h"
+#include "ui/test_seams.h"
 
 namespace vornel {
 

@@ -3,7 +3,6 @@
 // sequence off the window's thread and leaves the result in the progress
 // record, which is all it shares with the window.
 
-#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -11,7 +10,7 @@
 #include "engine/types.h"
 #include "ui/app_state.h"
 #include "ui/progress.h"
-#include "ui/toolkit.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace vornel {
 
@@ -25,15 +24,6 @@ struct WorkerJob {
     Operation operation = Operation::Install;
 };
 
-// The engine's two sequences. Tests hand in their own to provoke what the
-// real ones cannot be made to do (throw).
-using EngineSequence = std::function<Result<Outcome>(const InstallOptions&, const ProgressFn&)>;
-struct Engine {
-    EngineSequence install;
-    EngineSequence uninstall;
-};
-Engine real_engine();
-
 // A new record with the values of a fresh start: "Préparation…", 0, no result.
 SharedProgress new_progress_record();
 
@@ -42,13 +32,13 @@ SharedProgress new_progress_record();
 void report_progress(PoisonableMutex<ProgressState>& record, tk::RepaintHandle* repaint, float fraction,
                      std::string_view step);
 
-// The whole body of the worker thread.
+// The whole body of the worker thread, with the real engine (test_seams.h
+// has the one that takes other sequences).
 void run_worker(WorkerJob job);
-void run_worker(WorkerJob job, const Engine& engine);
 
 // Starts run_worker with the job on a new, detached thread; false when the
-// system refused the thread (the job is then released).
-using WorkerStarter = std::function<bool(WorkerJob)>;
+// system refused the thread (the job is then released). A WorkerStarter
+// (test_seams.h).
 bool start_detached_worker(WorkerJob job);
 
 }  // namespace vornel

@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "ui/toolkit.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace vornel::test {
 

@@ -118,11 +118,8 @@ void TracedInstaller::click_once(POINT client) {
 }
 
 bool TracedInstaller::click(POINT client, const std::function<bool()>& effect) {
-    bool done = false;
-    for (int attempt = 0; attempt < 3 && !done; ++attempt) {
-        click_once(client);
-        done = effect();
-    }
+    click_once(client);
+    const bool done = effect();
     SetCursorPos(0, 0);
     return done;
 }

@@ -53,10 +53,9 @@ public:
     // in a frame of its own. The pointer stays where the click was.
     void click_once(POINT client);
 
-    // click_once until `effect` holds, a few times at most, then the pointer
-    // goes back to the corner of the screen: a loaded machine may draw the
-    // frame of the release late, and a window of a test running beside this
-    // one may take a click.
+    // click_once, then whether `effect` holds (it waits for itself, as long as
+    // a loaded machine may need), and the pointer goes back to the corner of
+    // the screen. One click: a click the window needs twice is a fault.
     bool click(POINT client, const std::function<bool()>& effect);
     // A click whose effect is a change of screen: gives the line it wrote.
     std::optional<std::string> click_for_line(POINT client);

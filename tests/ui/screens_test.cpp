@@ -14,6 +14,7 @@
 #include "support/test_support.h"
 #include "ui/actions.h"
 #include "ui/screens.h"
+#include "ui/test_seams.h"
 #include "ui/worker.h"
 
 namespace vornel {

@@ -7,8 +7,9 @@
 #include <string>
 
 #include "common/text.h"
-#include "ui/header.h"
-#include "ui/toolkit.h"
+#include "ui/glyphs.h"
+#include "ui/text_fit.h"
+#include "ui/toolkit/toolkit.h"
 #include "ui/widgets.h"
 
 namespace vornel {

@@ -22,6 +22,7 @@
 #include "ui/frame.h"
 #include "ui/screens.h"
 #include "ui/style.h"
+#include "ui/toolkit/headless.h"
 #include "ui/update.h"
 
 namespace vornel::tk {
@@ -141,7 +142,7 @@ struct Frame {
 // it, with each frame's action handed back instead of applied.
 class Driver {
 public:
-    explicit Driver(InstallerApp state, float scale = 1) : app(std::move(state)), ctx(tk::Context::create_headless(scale)) {
+    explicit Driver(InstallerApp state, float scale = 1) : app(std::move(state)), ctx(tk::create_headless_context(scale)) {
         ctx->set_fonts(installer_fonts());
         ctx->set_theme_preference(tk::ThemePreference::Dark);
         tweak_styles(*ctx);
@@ -152,7 +153,7 @@ public:
 
     Frame frame(const tk::HeadlessInput& input) {
         Frame f;
-        f.record = ctx->run_headless_frame(input, [&](tk::Context& c) {
+        f.record = tk::run_headless_frame(*ctx, input, [&](tk::Context& c) {
             tk::central_panel(c, tk::PanelFrame{PANEL_FILL},
                               [&](tk::Area& area, tk::Rect rect) { f.action = draw_and_record(app, area, rect); });
         });
@@ -762,7 +763,7 @@ TEST(ScreenActions, AStartRecordedAfterACheckboxClickSeesTheNewFlag) {
 // The installer's whole update of a frame, its action applied.
 Frame updated(Driver& d, const tk::HeadlessInput& input) {
     Frame f;
-    f.record = d.ctx->run_headless_frame(input, [&](tk::Context& c) { app_update(d.app, c); });
+    f.record = tk::run_headless_frame(*d.ctx, input, [&](tk::Context& c) { app_update(d.app, c); });
     EXPECT_FALSE(f.record.fonts_missed);
     return f;
 }
@@ -869,7 +870,7 @@ TEST(ScreenActions, AFrameThatChangesWhatIsDrawnAsksForTheNextOne) {
         }
         EXPECT_EQ(changed.repaint_requested, c.changes);
         // A new screen may ask for new font sizes: the window draws that frame again.
-        const auto update_frame = [&] { return d.ctx->run_headless_frame(rest, [&](tk::Context& ctx) { app_update(d.app, ctx); }); };
+        const auto update_frame = [&] { return tk::run_headless_frame(*d.ctx, rest, [&](tk::Context& ctx) { app_update(d.app, ctx); }); };
         tk::FrameRecord after = update_frame();
         if (after.fonts_missed) after = update_frame();
         EXPECT_FALSE(after.fonts_missed);

@@ -5,8 +5,10 @@
 
 #include "support/test_support.h"
 #include "support/window_support.h"
+#include "ui/app.h"
 #include "ui/image_file.h"
 #include "ui/style.h"
+#include "ui/toolkit/headless.h"
 
 namespace vornel::test {
 namespace {
@@ -124,7 +126,7 @@ TEST_F(FontsFolderTest, FamiliesTakeInterOnlyAsAPair) {
 }
 
 TEST(Style, BothThemesGetTheDarkVisualsWithTheTwoFills) {
-    auto ctx = tk::Context::create_headless(1);
+    auto ctx = tk::create_headless_context(1);
     tk::CreationContext creation{*ctx};
     InstallerApp app = build_installer_app({}, false, std::nullopt, std::nullopt, std::make_shared<ExitReport>());
     ASSERT_TRUE(create_app(std::move(app), creation));
@@ -212,7 +214,7 @@ TEST(CaptureFile, AFolderThatIsMissingGivesTheSystemsText) {
 class TextLayout : public ::testing::Test {
 protected:
     static std::unique_ptr<tk::Context> context_with_inter(float scale) {
-        auto ctx = tk::Context::create_headless(scale);
+        auto ctx = tk::create_headless_context(scale);
         tk::FontDefinitions fonts = tk::FontDefinitions::defaults();
         for (const auto& [source, name] : inter_pair()) {
             const auto bytes = read_file(source);
@@ -285,8 +287,8 @@ TEST_F(TextLayout, TextGoesWhereItIsAskedToToTheFractionOfAPixel) {
                 area.painter().text({60.3f, 40.7f}, tk::Align2::CENTER_CENTER, "Vornel", body, {10, 10, 11, 255});
             });
         };
-        ctx->run_headless_frame({}, draw);  // the atlas learns the size
-        const tk::FrameRecord record = ctx->run_headless_frame({}, draw);
+        tk::run_headless_frame(*ctx, {}, draw);  // the atlas learns the size
+        const tk::FrameRecord record = tk::run_headless_frame(*ctx, {}, draw);
         ASSERT_FALSE(record.fonts_missed);
         ASSERT_EQ(record.texts.size(), 5u);
         // The glyphs keep one offset from where the text was asked to go,
@@ -333,17 +335,17 @@ TEST(Interaction, AClickIsAPressAndAReleaseOverTheRectangleHoweverLongItIsHeld) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto ctx = tk::Context::create_headless(1);
+        auto ctx = tk::create_headless_context(1);
         tk::Response response;
         const auto draw = [&](tk::Context& frame) {
             tk::central_panel(frame, {}, [&](tk::Area& area, tk::Rect) {
                 response = area.interact({{20, 20}, {120, 54}}, area.id().with("btn").with("Installer"));
             });
         };
-        ctx->run_headless_frame({}, draw);  // the window's first frame
+        tk::run_headless_frame(*ctx, {}, draw);  // the window's first frame
         std::vector<int> pressed_at, clicked_at;
         for (std::size_t i = 0; i < c.steps.size(); ++i) {
-            ctx->run_headless_frame({.pointer = c.steps[i].pointer, .primary_down = c.steps[i].down}, draw);
+            tk::run_headless_frame(*ctx, {.pointer = c.steps[i].pointer, .primary_down = c.steps[i].down}, draw);
             if (response.pressed) pressed_at.push_back(static_cast<int>(i));
             if (response.clicked) clicked_at.push_back(static_cast<int>(i));
         }

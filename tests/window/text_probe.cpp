@@ -5,7 +5,7 @@
 
 #include "ui/image_file.h"
 #include "ui/style.h"
-#include "ui/toolkit.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace {
 

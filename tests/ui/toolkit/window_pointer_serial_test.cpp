@@ -9,7 +9,7 @@
 
 #include "support/test_support.h"
 #include "support/scripted_app.h"
-#include "ui/toolkit.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace vornel::test {
 namespace {
@@ -49,19 +49,21 @@ TEST(Pointer, HoverShowsTheHandAndAQuickClickCounts) {
                 POINT p{static_cast<LONG>(target.center().x * s), static_cast<LONG>(target.center().y * s)};
                 ClientToScreen(hwnd, &p);
                 driver = std::thread([p, hwnd, &clicks] {
-                    // The windows of tests running beside this one open over the
-                    // same place of the screen: this one stays on top of them, and
-                    // the click is tried again should one still have taken it.
+                    // One click: a click the window needs twice is a fault.
                     SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-                    for (int attempt = 0; attempt < 5 && clicks == 0; ++attempt) {
-                        SetForegroundWindow(hwnd);
-                        SetCursorPos(p.x, p.y);
-                        send_mouse(MOUSEEVENTF_MOVE);
-                        Sleep(300);
-                        send_mouse(MOUSEEVENTF_LEFTDOWN);
-                        send_mouse(MOUSEEVENTF_LEFTUP);
-                        Sleep(300);
-                    }
+                    SetForegroundWindow(hwnd);
+                    SetCursorPos(p.x, p.y);
+                    send_mouse(MOUSEEVENTF_MOVE);
+                    Sleep(300);
+                    send_mouse(MOUSEEVENTF_LEFTDOWN);
+                    send_mouse(MOUSEEVENTF_LEFTUP);
+                    // The close request is a posted message, which the window
+                    // takes before input: it waits until the click was counted
+                    // (or long enough for any machine), then a little more, so
+                    // that a click counted twice would show.
+                    const ULONGLONG deadline = GetTickCount64() + 10000;
+                    while (clicks == 0 && GetTickCount64() < deadline) Sleep(20);
+                    Sleep(300);
                     PostMessageW(hwnd, WM_CLOSE, 0, 0);
                 });
             }

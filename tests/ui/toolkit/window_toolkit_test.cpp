@@ -15,7 +15,7 @@
 #include "support/test_support.h"
 #include "support/window_support.h"
 #include "support/scripted_app.h"
-#include "ui/toolkit.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace vornel::test {
 namespace {

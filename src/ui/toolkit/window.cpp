@@ -1,11 +1,12 @@
 // The toolkit's native half: the Win32 window, its OpenGL context, the event
 // loop and the window commands.
 //
+// [SECTION] Repaint requests, the clear colour
 // [SECTION] OpenGL, loaded at run time from the system folder
 // [SECTION] The window: creation, message handling, the loop, frames
 // [SECTION] run_native
 
-#include "ui/toolkit.h"
+#include "ui/toolkit/window.h"
 
 #include <shellscalingapi.h>
 
@@ -17,28 +18,44 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "common/handles.h"
 #include "common/text.h"
 #include "engine/paths.h"
+#include "ui/toolkit/imgui_colors.h"
+#include "ui/toolkit/native_handles.h"
 
 extern IMGUI_IMPL_API LRESULT ImGui_ImplWin32_WndProcHandler(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 
 namespace vornel::tk {
+namespace {
+
+// Posted by RepaintHandle, from any thread.
+constexpr UINT WM_APP_REPAINT = WM_APP + 1;
+constexpr double FRAME_INTERVAL = 1.0 / 60;
+
+}  // namespace
+
+// [SECTION] Repaint requests, the clear colour ----------------------------------
 
 void RepaintHandle::request_repaint() {
     std::lock_guard lock(mutex_);
     // One message on its way is enough: the window clears the mark when it
     // takes the message, so a later request posts again.
     if (hwnd_ == nullptr || posted_) return;
-    if (PostMessageW(hwnd_, WM_APP + 1, 0, 0)) posted_ = true;
+    if (PostMessageW(hwnd_, WM_APP_REPAINT, 0, 0)) posted_ = true;
+}
+
+std::array<float, 4> App::clear_color(const Visuals& visuals) const {
+    const ImVec4 c = to_imvec4(visuals.panel_fill);
+    return {c.x, c.y, c.z, c.w};
 }
 
 namespace {
-
-constexpr UINT WM_APP_REPAINT = WM_APP + 1;
-constexpr double FRAME_INTERVAL = 1.0 / 60;
 
 // [SECTION] OpenGL --------------------------------------------------------------
 
@@ -46,14 +63,14 @@ constexpr double FRAME_INTERVAL = 1.0 / 60;
 // planted copy beside the program be loaded first: it is loaded by full
 // system path, and ImGui's loader then finds the same module by name.
 struct Wgl {
-    HMODULE module = nullptr;
+    UniqueModule module;
     HGLRC(WINAPI* create_context)(HDC) = nullptr;
     BOOL(WINAPI* delete_context)(HGLRC) = nullptr;
     BOOL(WINAPI* make_current)(HDC, HGLRC) = nullptr;
 
     std::optional<RunError> load() {
-        module = LoadLibraryExW(L"opengl32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-        if (!module) return RunError{"OpenGL ne se charge pas : " + win32_error_text(GetLastError())};
+        module = UniqueModule(LoadLibraryExW(L"opengl32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+        if (!module.valid()) return RunError{"OpenGL ne se charge pas : " + win32_error_text(GetLastError())};
         find(create_context, "wglCreateContext");
         find(delete_context, "wglDeleteContext");
         find(make_current, "wglMakeCurrent");
@@ -64,7 +81,7 @@ struct Wgl {
 
     template <class F>
     void find(F& function, const char* name) {
-        function = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+        function = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module.get(), name)));
     }
 };
 
@@ -79,8 +96,8 @@ void start_gl_driver() {
     DeleteDC(display);
 }
 
-HICON make_icon(const IconData& icon) {
-    if (icon.width == 0 || icon.height == 0 || icon.rgba.size() < std::size_t{icon.width} * icon.height * 4) return nullptr;
+UniqueHicon make_icon(const IconData& icon) {
+    if (icon.width == 0 || icon.height == 0 || icon.rgba.size() < std::size_t{icon.width} * icon.height * 4) return {};
     BITMAPV5HEADER header{};
     header.bV5Size = sizeof header;
     header.bV5Width = static_cast<LONG>(icon.width);
@@ -96,7 +113,7 @@ HICON make_icon(const IconData& icon) {
     HDC screen = GetDC(nullptr);
     HBITMAP color = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
     ReleaseDC(nullptr, screen);
-    if (!color) return nullptr;
+    if (!color) return {};
     auto* out = static_cast<std::uint8_t*>(bits);
     for (std::size_t i = 0; i < std::size_t{icon.width} * icon.height; ++i) {
         out[i * 4 + 0] = icon.rgba[i * 4 + 2];
@@ -107,7 +124,7 @@ HICON make_icon(const IconData& icon) {
     // The alpha channel decides; the mask only has to exist.
     HBITMAP mask = CreateBitmap(static_cast<int>(icon.width), static_cast<int>(icon.height), 1, 1, nullptr);
     ICONINFO info{TRUE, 0, 0, mask, color};
-    HICON result = mask ? CreateIconIndirect(&info) : nullptr;
+    UniqueHicon result(mask ? CreateIconIndirect(&info) : nullptr);
     if (mask) DeleteObject(mask);
     DeleteObject(color);
     return result;
@@ -170,7 +187,7 @@ public:
     Window(const WindowOptions& options) : options_(options) {}
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
-    ~Window() { teardown(); }
+    ~Window();
 
     std::optional<RunError> open(std::string_view app_name, const AppCreator& create);
     void run_loop();
@@ -185,24 +202,26 @@ private:
     double seconds() const;
     void run_frame();
     void present(bool screenshot);
-    void teardown();
 
     WindowOptions options_;
-    std::wstring class_name_;
     HINSTANCE instance_ = GetModuleHandleW(nullptr);
     DWORD style_ = 0;
     DWORD ex_style_ = 0;
-    HWND hwnd_ = nullptr;
-    HDC dc_ = nullptr;
-    HGLRC gl_ = nullptr;
-    HICON icon_ = nullptr;
+    // Released in the reverse order: the application, the ImGui context, the
+    // OpenGL context, the device context, the window, its icon, its class, and
+    // last opengl32.dll, whose functions the OpenGL context is deleted with.
     Wgl wgl_;
+    WindowClass class_;
+    UniqueHicon icon_;
+    UniqueWindow hwnd_;
+    WindowDc dc_;
+    GlContext gl_;
+    std::unique_ptr<Context> ctx_;
+    std::unique_ptr<App> app_;
     bool imgui_win32_ = false;
     bool imgui_gl_ = false;
     UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
     std::optional<UINT> pending_dpi_;
-    std::unique_ptr<Context> ctx_;
-    std::unique_ptr<App> app_;
     LARGE_INTEGER frequency_{};
     LARGE_INTEGER start_{};
 
@@ -231,7 +250,7 @@ LRESULT CALLBACK Window::window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM 
     if (msg == WM_NCCREATE) {
         auto* window = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
-        window->hwnd_ = hwnd;
+        window->hwnd_ = UniqueWindow(hwnd);
     }
     auto* window = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!window) return DefWindowProcW(hwnd, msg, wparam, lparam);
@@ -239,7 +258,7 @@ LRESULT CALLBACK Window::window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM 
 }
 
 LRESULT Window::handle(UINT msg, WPARAM wparam, LPARAM lparam) {
-    if (imgui_win32_) ImGui_ImplWin32_WndProcHandler(hwnd_, msg, wparam, lparam);
+    if (imgui_win32_) ImGui_ImplWin32_WndProcHandler(hwnd_.get(), msg, wparam, lparam);
     if (is_button_transition(msg)) {
         // One change of a button or key per frame: a press and its release
         // that arrive together must not cancel out before a frame sees them.
@@ -266,7 +285,7 @@ LRESULT Window::handle(UINT msg, WPARAM wparam, LPARAM lparam) {
         break;
     case WM_PAINT:
         // Uncovered or shown: the system may have thrown away what was there.
-        ValidateRect(hwnd_, nullptr);
+        ValidateRect(hwnd_.get(), nullptr);
         picture_lost_ = true;
         need_frame_ = true;
         return 0;
@@ -294,13 +313,13 @@ LRESULT Window::handle(UINT msg, WPARAM wparam, LPARAM lparam) {
         pending_dpi_ = HIWORD(wparam);
         picture_lost_ = true;
         const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
-        SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+        SetWindowPos(hwnd_.get(), nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                      suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
         need_frame_ = true;
         return 0;
     }
     case WM_GETMINMAXINFO:
-        if (options_.min_inner_size && hwnd_) {
+        if (options_.min_inner_size && hwnd_.valid()) {
             const SIZE min = outer_size(*options_.min_inner_size, dpi_);
             auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
             info->ptMinTrackSize = {min.cx, min.cy};
@@ -310,7 +329,7 @@ LRESULT Window::handle(UINT msg, WPARAM wparam, LPARAM lparam) {
     default:
         break;
     }
-    return DefWindowProcW(hwnd_, msg, wparam, lparam);
+    return DefWindowProcW(hwnd_.get(), msg, wparam, lparam);
 }
 
 SIZE Window::outer_size(Vec2 inner, UINT dpi) const {
@@ -327,28 +346,29 @@ double Window::seconds() const {
 }
 
 std::optional<RunError> Window::create_window(std::string_view app_name) {
-    class_name_ = L"Vornel.Window." + to_wide(app_name);
+    const std::wstring class_name = L"Vornel.Window." + to_wide(app_name);
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.style = CS_OWNDC;  // OpenGL keeps its pixel format on the one device context
     wc.lpfnWndProc = &Window::window_proc;
     wc.hInstance = instance_;
-    wc.lpszClassName = class_name_.c_str();
+    wc.lpszClassName = class_name.c_str();
     if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
         return RunError{"la classe de fenêtre est refusée : " + win32_error_text(GetLastError())};
+    class_ = WindowClass(class_name, instance_);
 
     style_ = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     if (options_.resizable) style_ |= WS_THICKFRAME;
     if (options_.maximize_button) style_ |= WS_MAXIMIZEBOX;
     const std::wstring title = to_wide(options_.title);
-    if (!CreateWindowExW(ex_style_, class_name_.c_str(), title.c_str(), style_, CW_USEDEFAULT, CW_USEDEFAULT,
+    if (!CreateWindowExW(ex_style_, class_.name(), title.c_str(), style_, CW_USEDEFAULT, CW_USEDEFAULT,
                          CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance_, this))
         return RunError{"la fenêtre n'a pas pu être créée : " + win32_error_text(GetLastError())};
 
     if (options_.icon) icon_ = make_icon(*options_.icon);
-    if (icon_) {
-        SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
-        SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
+    if (icon_.valid()) {
+        SendMessageW(hwnd_.get(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_.get()));
+        SendMessageW(hwnd_.get(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_.get()));
     }
     place_centered();
     return std::nullopt;
@@ -359,7 +379,7 @@ void Window::place_centered() {
     GetCursorPos(&pointer);
     HMONITOR monitor = MonitorFromPoint(pointer, MONITOR_DEFAULTTOPRIMARY);
     UINT dpi_x = USER_DEFAULT_SCREEN_DPI, dpi_y = USER_DEFAULT_SCREEN_DPI;
-    if (FAILED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpi_x, &dpi_y))) dpi_x = GetDpiForWindow(hwnd_);
+    if (FAILED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpi_x, &dpi_y))) dpi_x = GetDpiForWindow(hwnd_.get());
     dpi_ = dpi_x;
     MONITORINFO info{};
     info.cbSize = sizeof info;
@@ -369,12 +389,12 @@ void Window::place_centered() {
         const SIZE outer = outer_size(options_.inner_size, dpi_);
         const LONG x = work.left + (work.right - work.left - outer.cx) / 2;
         const LONG y = work.top + (work.bottom - work.top - outer.cy) / 2;
-        SetWindowPos(hwnd_, nullptr, x, y, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(hwnd_.get(), nullptr, x, y, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
     };
     place();
     // The window now lives on that monitor; should the system still see
     // another scale for it, its own word wins.
-    if (const UINT window_dpi = GetDpiForWindow(hwnd_); window_dpi != 0 && window_dpi != dpi_) {
+    if (const UINT window_dpi = GetDpiForWindow(hwnd_.get()); window_dpi != 0 && window_dpi != dpi_) {
         dpi_ = window_dpi;
         place();
     }
@@ -383,16 +403,16 @@ void Window::place_centered() {
     const float scale = dpi_ / static_cast<float>(USER_DEFAULT_SCREEN_DPI);
     const LONG want_w = std::lround(options_.inner_size.x * scale), want_h = std::lround(options_.inner_size.y * scale);
     RECT client{}, outer{};
-    GetClientRect(hwnd_, &client);
-    GetWindowRect(hwnd_, &outer);
+    GetClientRect(hwnd_.get(), &client);
+    GetWindowRect(hwnd_.get(), &outer);
     const LONG dw = want_w - client.right, dh = want_h - client.bottom;
     if (dw != 0 || dh != 0)
-        SetWindowPos(hwnd_, nullptr, outer.left - dw / 2, outer.top - dh / 2, outer.right - outer.left + dw,
+        SetWindowPos(hwnd_.get(), nullptr, outer.left - dw / 2, outer.top - dh / 2, outer.right - outer.left + dw,
                      outer.bottom - outer.top + dh, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 std::optional<RunError> Window::create_gl() {
-    dc_ = GetDC(hwnd_);
+    dc_ = WindowDc(hwnd_.get(), GetDC(hwnd_.get()));
     PIXELFORMATDESCRIPTOR pfd{};
     pfd.nSize = sizeof pfd;
     pfd.nVersion = 1;
@@ -400,11 +420,11 @@ std::optional<RunError> Window::create_gl() {
     pfd.iPixelType = PFD_TYPE_RGBA;
     pfd.cColorBits = 32;
     pfd.iLayerType = PFD_MAIN_PLANE;
-    const int format = dc_ ? ChoosePixelFormat(dc_, &pfd) : 0;
-    if (format == 0 || !SetPixelFormat(dc_, format, &pfd))
+    const int format = dc_.valid() ? ChoosePixelFormat(dc_.get(), &pfd) : 0;
+    if (format == 0 || !SetPixelFormat(dc_.get(), format, &pfd))
         return RunError{"aucun format d'affichage OpenGL ne convient : " + win32_error_text(GetLastError())};
-    gl_ = wgl_.create_context(dc_);
-    if (!gl_ || !wgl_.make_current(dc_, gl_))
+    gl_ = GlContext(wgl_.create_context(dc_.get()), wgl_.make_current, wgl_.delete_context);
+    if (!gl_.valid() || !wgl_.make_current(dc_.get(), gl_.get()))
         return RunError{"le contexte OpenGL n'a pas pu être créé : " + win32_error_text(GetLastError())};
     if (imgl3wInit() != GL3W_OK) {
         const char* version = glGetString ? reinterpret_cast<const char*>(glGetString(GL_VERSION)) : nullptr;
@@ -432,20 +452,20 @@ std::optional<RunError> Window::open(std::string_view app_name, const AppCreator
     ctx_.reset(new Context(dpi_ / static_cast<float>(USER_DEFAULT_SCREEN_DPI)));
     ImGuiIO& io = ImGui::GetIO();
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NoMouseCursorChange;
-    imgui_win32_ = ImGui_ImplWin32_Init(hwnd_);
+    imgui_win32_ = ImGui_ImplWin32_Init(hwnd_.get());
     imgui_gl_ = imgui_win32_ && ImGui_ImplOpenGL3_Init(nullptr);
     if (!imgui_gl_) return RunError{"le rendu OpenGL n'a pas pu démarrer"};
     ctx_->prepare_fonts();
     ImGui_ImplOpenGL3_NewFrame();  // shaders, buffers and the first font texture
     {
         std::lock_guard lock(ctx_->repaint_handle_->mutex_);
-        ctx_->repaint_handle_->hwnd_ = hwnd_;
+        ctx_->repaint_handle_->hwnd_ = hwnd_.get();
     }
 
     CreationContext creation{*ctx_};
     app_ = create(creation);
     if (!app_) return RunError{"l'application n'a pas pu démarrer"};
-    ShowWindow(hwnd_, SW_SHOW);
+    ShowWindow(hwnd_.get(), SW_SHOW);
     return std::nullopt;
 }
 
@@ -571,39 +591,21 @@ void Window::present(bool screenshot) {
     } else if (screenshot) {
         screenshot_wanted_ = true;  // minimised: the next frame with pixels
     }
-    SwapBuffers(dc_);
+    SwapBuffers(dc_.get());
     std::swap(presented_, frame_);
     picture_lost_ = false;
 }
 
-void Window::teardown() {
+Window::~Window() {
     if (ctx_) {
         std::lock_guard lock(ctx_->repaint_handle_->mutex_);
         ctx_->repaint_handle_->hwnd_ = nullptr;
     }
     app_.reset();
+    // The backends go while the ImGui context and the OpenGL context they
+    // were started in still exist; the members follow in their order.
     if (imgui_gl_) ImGui_ImplOpenGL3_Shutdown();
     if (imgui_win32_) ImGui_ImplWin32_Shutdown();
-    imgui_gl_ = imgui_win32_ = false;
-    ctx_.reset();
-    if (gl_) {
-        wgl_.make_current(nullptr, nullptr);
-        wgl_.delete_context(gl_);
-        gl_ = nullptr;
-    }
-    if (dc_) ReleaseDC(hwnd_, dc_);
-    dc_ = nullptr;
-    if (hwnd_) {
-        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
-        DestroyWindow(hwnd_);
-    }
-    hwnd_ = nullptr;
-    if (icon_) DestroyIcon(icon_);
-    icon_ = nullptr;
-    if (!class_name_.empty()) UnregisterClassW(class_name_.c_str(), instance_);
-    class_name_.clear();
-    if (wgl_.module) FreeLibrary(wgl_.module);
-    wgl_.module = nullptr;
 }
 
 // [SECTION] run_native ----------------------------------------------------------
