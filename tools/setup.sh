@@ -83,31 +83,25 @@ if [ "${#missing[@]}" -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# Dear ImGui 1.86, from Debian's source package, unpacked beside the build.
-imgui_root="$build_dir/_deps/imgui"
-if [ ! -f "$imgui_root/imgui.h" ]; then
-  mkdir -p "$build_dir/_deps/imgui-src"
-  (cd "$build_dir/_deps/imgui-src" && apt-get source -qq --download-only imgui >/dev/null 2>&1 || apt-get source -qq --download-only imgui)
-  dsc="$(ls "$build_dir"/_deps/imgui-src/imgui_*.dsc | head -n1)"
-  rm -rf "$imgui_root"
-  dpkg-source --no-check -x "$dsc" "$imgui_root" >/dev/null
-fi
-if ! grep -q 'IMGUI_VERSION               "1.86"' "$imgui_root/imgui.h"; then
-  echo "setup: $imgui_root is not Dear ImGui 1.86" >&2
-  exit 1
-fi
+# Unpacks Debian's source package $1 into the build's _deps/$1, unless the file
+# $2 of it is there already, and checks that the line $3 (a grep pattern) of
+# that file names the version the project is built with.
+unpack_source_package() {
+  local package="$1" root="$build_dir/_deps/$1" marker="$2" version="$3" dsc
+  if [ ! -f "$root/$marker" ]; then
+    mkdir -p "$root-src"
+    (cd "$root-src" && apt-get source -qq --download-only "$package" >/dev/null 2>&1 || apt-get source -qq --download-only "$package")
+    dsc="$(ls "$root-src/${package}"_*.dsc | head -n1)"
+    rm -rf "$root"
+    dpkg-source --no-check -x "$dsc" "$root" >/dev/null
+  fi
+  if ! grep -q "$version" "$root/$marker"; then
+    echo "setup: $root is not the version the build expects ($version)" >&2
+    exit 1
+  fi
+}
 
-# libdeflate 1.14, from Debian's source package (no mingw build is packaged):
-# the build compiles its decompressor with the cross compiler.
-deflate_root="$build_dir/_deps/libdeflate"
-if [ ! -f "$deflate_root/libdeflate.h" ]; then
-  mkdir -p "$build_dir/_deps/libdeflate-src"
-  (cd "$build_dir/_deps/libdeflate-src" && apt-get source -qq --download-only libdeflate >/dev/null 2>&1 || apt-get source -qq --download-only libdeflate)
-  dsc="$(ls "$build_dir"/_deps/libdeflate-src/libdeflate_*.dsc | head -n1)"
-  rm -rf "$deflate_root"
-  dpkg-source --no-check -x "$dsc" "$deflate_root" >/dev/null
-fi
-if ! grep -q 'LIBDEFLATE_VERSION_STRING\s*"1.14"' "$deflate_root/libdeflate.h"; then
-  echo "setup: $deflate_root is not libdeflate 1.14" >&2
-  exit 1
-fi
+# Dear ImGui 1.86, and libdeflate 1.14 (no mingw build is packaged: the build
+# compiles its decompressor with the cross compiler).
+unpack_source_package imgui imgui.h 'IMGUI_VERSION               "1.86"'
+unpack_source_package libdeflate libdeflate.h 'LIBDEFLATE_VERSION_STRING\s*"1.14"'
