@@ -4,9 +4,9 @@
 
 #include <vector>
 
+#include "common/error_text.h"
 #include "common/handles.h"
 #include "common/text.h"
-#include "engine/paths.h"
 
 namespace vornel {
 namespace {

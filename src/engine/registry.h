@@ -1,7 +1,7 @@
 #pragma once
 // The engine's whole contact with the registry: HKEY_CURRENT_USER only, no
 // view flags. Key paths are relative to HKEY_CURRENT_USER. A failure carries
-// the system's own text for the status (win32_error_text, engine/paths.h).
+// the system's own text for the status (win32_error_text, common/error_text.h).
 
 #include <windows.h>
 

@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/error_text.h"
 #include "common/text.h"
-#include "engine/paths.h"
 
 extern IMGUI_IMPL_API LRESULT ImGui_ImplWin32_WndProcHandler(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 
