@@ -9,6 +9,7 @@
 #include "common/system.h"
 #include "common/text.h"
 #include "common/winpath.h"
+#include "engine/test_seams.h"
 
 namespace vornel {
 

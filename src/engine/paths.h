@@ -36,18 +36,4 @@ Status check_replaceable(const std::wstring& exe, const std::wstring& folder);
 // or changed (*error then gets the code).
 std::optional<bool> set_read_only_mark(const std::wstring& path, bool marked, DWORD* error = nullptr);
 
-// Tests only: while one of these lives, this thread's writes into a file that
-// carries the read-only mark, and renames over one, are refused with 5 as
-// Windows refuses them; Wine running as root lets them through.
-class ScopedReadOnlyEnforcement {
-public:
-    ScopedReadOnlyEnforcement();
-    ~ScopedReadOnlyEnforcement();
-    ScopedReadOnlyEnforcement(const ScopedReadOnlyEnforcement&) = delete;
-    ScopedReadOnlyEnforcement& operator=(const ScopedReadOnlyEnforcement&) = delete;
-
-private:
-    bool previous_;
-};
-
 }  // namespace vornel

@@ -7,6 +7,7 @@
 #include "common/error_text.h"
 #include "common/handles.h"
 #include "common/text.h"
+#include "engine/test_seams.h"
 
 namespace vornel {
 namespace {

@@ -41,26 +41,4 @@ Status reg_delete_tree(const std::wstring& key);  // a missing key is success
 // Tells the shell that file associations changed.
 void notify_assoc_changed();
 
-// Tests only: a refusal that this thread's registry writes meet while the
-// object lives, for the refusals that Wine's registry cannot be made to give
-// (a single value refused, a tree that cannot be deleted). One at a time.
-class ScopedRegistryRefusal {
-public:
-    // The write of value `name` under `key` fails with `status`.
-    static ScopedRegistryRefusal of_value(std::wstring key, std::wstring name, LSTATUS status);
-    // Deleting the tree of `key` fails with `status`.
-    static ScopedRegistryRefusal of_tree_deletion(std::wstring key, LSTATUS status);
-
-    ScopedRegistryRefusal(const ScopedRegistryRefusal&) = delete;
-    ScopedRegistryRefusal& operator=(const ScopedRegistryRefusal&) = delete;
-    ~ScopedRegistryRefusal();
-
-    std::wstring key;
-    std::optional<std::wstring> value_name;  // none: the tree deletion is refused
-    LSTATUS status;
-
-private:
-    ScopedRegistryRefusal(std::wstring key, std::optional<std::wstring> value_name, LSTATUS status);
-};
-
 }  // namespace vornel

@@ -9,6 +9,7 @@
 #include "common/winpath.h"
 #include "engine/child_process.h"
 #include "engine/paths.h"
+#include "engine/test_seams.h"
 
 namespace vornel {
 namespace {
