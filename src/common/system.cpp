@@ -116,4 +116,39 @@ std::optional<ByteBuffer> read_file_buffer(const std::wstring& path, DWORD* erro
     return read_whole_file<ByteBuffer>(path, error, [](std::size_t n) { return ByteBuffer(n); });
 }
 
+std::optional<IoFailure> write_whole_file(const std::wstring& path, std::span<const std::uint8_t> content) {
+    UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                nullptr));
+    if (!file.valid()) return IoFailure::last_error();
+    const auto cut = [&](IoFailure failure) {
+        file.reset();
+        DeleteFileW(path.c_str());  // best effort: the failure below is what the caller reports
+        return failure;
+    };
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(content.size() - done, 1u << 24));
+        DWORD written = 0;
+        if (!WriteFile(file.get(), content.data() + done, chunk, &written, nullptr)) return cut(IoFailure::last_error());
+        if (written == 0) return cut(IoFailure::from_code(ERROR_WRITE_FAULT));
+        done += written;
+    }
+    // Closing can still fail on a network drive; the data is not safe until then.
+    if (!CloseHandle(file.release())) return cut(IoFailure::last_error());
+    return std::nullopt;
+}
+
+std::optional<std::wstring> system_folder(DWORD* error) {
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const UINT n = GetSystemDirectoryW(buffer.data(), static_cast<UINT>(buffer.size()));
+        if (n == 0) {
+            if (error) *error = GetLastError();
+            return std::nullopt;
+        }
+        if (n < buffer.size()) return std::wstring(buffer.data(), n);
+        buffer.resize(n);  // n counts the terminating null here
+    }
+}
+
 }  // namespace vornel

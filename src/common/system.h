@@ -3,12 +3,14 @@
 
 #include <windows.h>
 
-#include <optional>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "common/byte_buffer.h"
+#include "common/error_text.h"
 
 namespace vornel {
 
@@ -30,5 +32,16 @@ bool is_existing_directory(const std::wstring& path);  // a folder, links follow
 // The whole content of a file; none when it cannot be opened or read.
 std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::wstring& path, DWORD* error = nullptr);
 std::optional<ByteBuffer> read_file_buffer(const std::wstring& path, DWORD* error = nullptr);
+
+// Creates or truncates the file and writes the whole content; none once it is
+// written and closed. On a failure after the file was opened, the cut file is
+// deleted: half a file is never what a caller wants left behind. A file that
+// cannot be opened is left as it was.
+std::optional<IoFailure> write_whole_file(const std::wstring& path, std::span<const std::uint8_t> content);
+
+// The system's own folder (System32), where the programs this one starts are
+// looked for by full path; none when the system gives none (*error gets the
+// code when asked for).
+std::optional<std::wstring> system_folder(DWORD* error = nullptr);
 
 }  // namespace vornel

@@ -9,36 +9,9 @@
 #include "common/system.h"
 #include "common/text.h"
 #include "common/winpath.h"
+#include "engine/test_seams.h"
 
 namespace vornel {
-
-std::string system_message(DWORD code) {
-    wchar_t buffer[2048];
-    const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                                   buffer, 2048, nullptr);
-    if (n == 0) {
-        const DWORD lookup = GetLastError();
-        return "OS Error " + std::to_string(code) + " (FormatMessageW() returned error " + std::to_string(lookup) +
-               ")";
-    }
-    std::wstring_view text(buffer, n);
-    if (!is_valid_utf16(text)) {
-        return "OS Error " + std::to_string(code) + " (FormatMessageW() returned invalid UTF-16)";
-    }
-    while (!text.empty() && (text.back() == L' ' || text.back() == L'\t' || text.back() == L'\r' ||
-                             text.back() == L'\n' || text.back() == L'\f'))
-        text.remove_suffix(1);
-    return to_utf8_lossy(text);
-}
-
-std::string error_text(const IoFailure& failure) {
-    if (!failure.code) return failure.description;
-    return win32_error_text(*failure.code);
-}
-
-std::string win32_error_text(DWORD code) {
-    return system_message(code) + " (os error " + std::to_string(code) + ")";
-}
 
 std::wstring default_install_dir() {
     std::wstring base;
@@ -132,24 +105,6 @@ bool refused_as_read_only(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
-std::optional<IoFailure> write_whole_file(const std::wstring& path, std::span<const std::uint8_t> content) {
-    if (refused_as_read_only(path)) return IoFailure::from_code(ERROR_ACCESS_DENIED);
-    UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                nullptr));
-    if (!file.valid()) return IoFailure::last_error();
-    std::size_t done = 0;
-    while (done < content.size()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(content.size() - done, 1u << 24));
-        DWORD written = 0;
-        if (!WriteFile(file.get(), content.data() + done, chunk, &written, nullptr)) return IoFailure::last_error();
-        if (written == 0) return IoFailure::from_code(ERROR_WRITE_FAULT);
-        done += written;
-    }
-    // Closing can still fail on a network drive; the data is not safe until then.
-    if (!CloseHandle(file.release())) return IoFailure::last_error();
-    return std::nullopt;
-}
-
 }  // namespace
 
 Status write_file_atomically(const std::wstring& target, std::span<const std::uint8_t> content,
@@ -159,7 +114,8 @@ Status write_file_atomically(const std::wstring& target, std::span<const std::ui
     // stop every later install. Usually there is none; a mark that stays shows
     // in the write's own failure.
     (void)set_read_only_mark(temporary, false);
-    std::optional<IoFailure> failure = write_whole_file(temporary, content);
+    std::optional<IoFailure> failure = refused_as_read_only(temporary) ? IoFailure::from_code(ERROR_ACCESS_DENIED)
+                                                                       : write_whole_file(temporary, content);
     bool target_was_marked = false;
     if (!failure) {
         // Nor can a read-only target be replaced.

@@ -10,27 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "common/error_text.h"
 #include "common/result.h"
 
 namespace vornel {
-
-// What a failed file or process operation yields: a Windows error code, or a
-// short description for a failure that has no system code.
-struct IoFailure {
-    std::optional<DWORD> code;
-    std::string description;
-
-    static IoFailure from_code(DWORD c) { return {c, {}}; }
-    static IoFailure last_error() { return from_code(GetLastError()); }
-};
-
-// The system's text for a code, trailing white space removed (with the two
-// fallbacks for a missing or ill-formed text).
-std::string system_message(DWORD code);
-
-// "<system text> (os error N)", or the description of a failure without code.
-std::string error_text(const IoFailure& failure);
-std::string win32_error_text(DWORD code);
 
 std::wstring default_install_dir();
 std::wstring normalize_picked_folder(std::wstring folder);
@@ -52,19 +35,5 @@ Status check_replaceable(const std::wstring& exe, const std::wstring& folder);
 // Gives whether the mark was set before; none when the name cannot be opened
 // or changed (*error then gets the code).
 std::optional<bool> set_read_only_mark(const std::wstring& path, bool marked, DWORD* error = nullptr);
-
-// Tests only: while one of these lives, this thread's writes into a file that
-// carries the read-only mark, and renames over one, are refused with 5 as
-// Windows refuses them; Wine running as root lets them through.
-class ScopedReadOnlyEnforcement {
-public:
-    ScopedReadOnlyEnforcement();
-    ~ScopedReadOnlyEnforcement();
-    ScopedReadOnlyEnforcement(const ScopedReadOnlyEnforcement&) = delete;
-    ScopedReadOnlyEnforcement& operator=(const ScopedReadOnlyEnforcement&) = delete;
-
-private:
-    bool previous_;
-};
 
 }  // namespace vornel

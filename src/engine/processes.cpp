@@ -7,6 +7,7 @@
 
 #include "common/handles.h"
 #include "common/product.h"
+#include "common/system.h"
 #include "common/text.h"
 #include "common/winpath.h"
 #include "engine/paths.h"
@@ -57,16 +58,6 @@ bool delayed_expansion_enabled() {
             enabled = value != 0;
     }
     return enabled;
-}
-
-std::wstring system_folder() {
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
-        const UINT n = GetSystemDirectoryW(buffer.data(), static_cast<UINT>(buffer.size()));
-        if (n == 0) return {};
-        if (n < buffer.size()) return std::wstring(buffer.data(), n);
-        buffer.resize(n);
-    }
 }
 
 std::wstring temp_folder() {
@@ -125,7 +116,7 @@ std::wstring self_delete_arguments(const std::wstring& ping, const std::wstring&
 void schedule_self_delete(const std::wstring& uninstaller, const std::wstring& dir) {
     // By its full path: a bare "cmd.exe" is also looked for in the program's
     // own folder and the current folder, which is where the install folder is.
-    const std::wstring system = system_folder();
+    const std::wstring system = system_folder().value_or(L"");
     if (system.empty()) return;  // no interpreter to start: the copy and the folder stay
     const std::wstring interpreter = join_path(system, L"cmd.exe");
     const std::wstring ping = join_path(system, L"ping.exe");

@@ -4,9 +4,10 @@
 
 #include <vector>
 
+#include "common/error_text.h"
 #include "common/handles.h"
 #include "common/text.h"
-#include "engine/paths.h"
+#include "engine/test_seams.h"
 
 namespace vornel {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The engine's whole contact with the registry: HKEY_CURRENT_USER only, no
 // view flags. Key paths are relative to HKEY_CURRENT_USER. A failure carries
-// the system's own text for the status (win32_error_text, engine/paths.h).
+// the system's own text for the status (win32_error_text, common/error_text.h).
 
 #include <windows.h>
 
@@ -40,27 +40,5 @@ Status reg_delete_tree(const std::wstring& key);  // a missing key is success
 
 // Tells the shell that file associations changed.
 void notify_assoc_changed();
-
-// Tests only: a refusal that this thread's registry writes meet while the
-// object lives, for the refusals that Wine's registry cannot be made to give
-// (a single value refused, a tree that cannot be deleted). One at a time.
-class ScopedRegistryRefusal {
-public:
-    // The write of value `name` under `key` fails with `status`.
-    static ScopedRegistryRefusal of_value(std::wstring key, std::wstring name, LSTATUS status);
-    // Deleting the tree of `key` fails with `status`.
-    static ScopedRegistryRefusal of_tree_deletion(std::wstring key, LSTATUS status);
-
-    ScopedRegistryRefusal(const ScopedRegistryRefusal&) = delete;
-    ScopedRegistryRefusal& operator=(const ScopedRegistryRefusal&) = delete;
-    ~ScopedRegistryRefusal();
-
-    std::wstring key;
-    std::optional<std::wstring> value_name;  // none: the tree deletion is refused
-    LSTATUS status;
-
-private:
-    ScopedRegistryRefusal(std::wstring key, std::optional<std::wstring> value_name, LSTATUS status);
-};
 
 }  // namespace vornel

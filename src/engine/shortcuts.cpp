@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "common/product.h"
+#include "common/system.h"
 #include "common/text.h"
 #include "common/winpath.h"
 #include "engine/child_process.h"
 #include "engine/paths.h"
+#include "engine/test_seams.h"
 
 namespace vornel {
 namespace {
@@ -88,27 +90,20 @@ bool is_white_space(char32_t c) {
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-// The scalar value of the valid UTF-8 sequence at text[i], and its length.
-char32_t code_point_at(std::string_view text, std::size_t i, std::size_t* length) {
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    std::size_t n = b0 < 0x80 ? 1 : b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 4;
-    if (i + n > text.size()) n = text.size() - i;
-    char32_t c = n == 1 ? b0 : n == 2 ? b0 & 0x1F : n == 3 ? b0 & 0x0F : b0 & 0x07;
-    for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    *length = n;
-    return c;
-}
-
+// The text without the white space at either end.
 std::string_view trim_white_space(std::string_view text) {
-    std::size_t length = 0;
-    while (!text.empty() && is_white_space(code_point_at(text, 0, &length))) text.remove_prefix(length);
-    while (!text.empty()) {
-        std::size_t start = text.size() - 1;
-        while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-        if (!is_white_space(code_point_at(text, start, &length))) break;
-        text.remove_suffix(text.size() - start);
+    std::size_t begin = text.size();
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const Utf8Unit unit = decode_utf8_at(text, i);
+        if (!is_white_space(unit.code)) {
+            if (begin == text.size()) begin = i;
+            end = i + unit.length;
+        }
+        i += unit.length;
     }
-    return text;
+    if (begin == text.size()) return text.substr(text.size());
+    return text.substr(begin, end - begin);
 }
 
 }  // namespace
@@ -155,20 +150,9 @@ std::wstring powershell_arguments(std::string_view script) {
 }
 
 std::optional<std::wstring> system_powershell_path(DWORD* error) {
-    std::wstring folder(MAX_PATH, L'\0');
-    for (;;) {
-        const UINT n = GetSystemDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
-        if (n == 0) {
-            if (error) *error = GetLastError();
-            return std::nullopt;
-        }
-        if (n < folder.size()) {
-            folder.resize(n);
-            break;
-        }
-        folder.resize(n);  // n counts the terminating null here
-    }
-    return join_path(folder, L"WindowsPowerShell\\v1.0\\powershell.exe");
+    const auto folder = system_folder(error);
+    if (!folder) return std::nullopt;
+    return join_path(*folder, L"WindowsPowerShell\\v1.0\\powershell.exe");
 }
 
 Status run_shortcut_script(const std::wstring& powershell, std::string_view script) {

@@ -38,22 +38,6 @@ std::optional<std::wstring> system_powershell_path(DWORD* error);
 // the user's message.
 Status run_shortcut_script(const std::wstring& powershell, std::string_view script);
 
-// Test seam: while one of these lives, update_shortcuts on the thread that
-// made it starts `program` in place of the system folder's PowerShell. A test
-// can then show a machine without PowerShell while the other tests, running
-// at the same time, keep the one in the shared system folder.
-class PowershellOverride {
-public:
-    explicit PowershellOverride(std::wstring program);
-    ~PowershellOverride();
-    PowershellOverride(const PowershellOverride&) = delete;
-    PowershellOverride& operator=(const PowershellOverride&) = delete;
-
-private:
-    std::wstring program_;
-    const std::wstring* previous_;
-};
-
 // The message for a script that ended with a non-zero exit code, drawn from
 // the bytes of its standard error.
 std::string script_error_message(std::string_view standard_error);

@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "common/handles.h"
+#include "common/error_text.h"
 #include "common/lowercase.h"
+#include "common/system.h"
 #include "common/text.h"
 #include "common/winpath.h"
-#include "engine/paths.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
@@ -36,27 +36,6 @@ void append_bytes(void* context, void* data, int size) {
     auto* out = static_cast<std::vector<std::uint8_t>*>(context);
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     out->insert(out->end(), bytes, bytes + size);
-}
-
-Status write_whole_file(const std::wstring& path, const std::vector<std::uint8_t>& bytes) {
-    const auto failure = [&](DWORD code) {
-        return UserMessage{fill("impossible d'écrire {} : {}", {to_utf8_lossy(path), win32_error_text(code)})};
-    };
-    UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) return failure(GetLastError());
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD written = 0;
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
-        if (!WriteFile(file.get(), bytes.data() + done, chunk, &written, nullptr) || written == 0) {
-            const DWORD code = GetLastError();
-            file.reset();
-            DeleteFileW(path.c_str());  // a cut picture is no picture
-            return failure(code);
-        }
-        done += written;
-    }
-    return {};
 }
 
 }  // namespace
@@ -85,7 +64,10 @@ Status save_rgba_image(const std::wstring& path, std::uint32_t width, std::uint3
                        ? stbi_write_png_to_func(append_bytes, &encoded, w, h, 4, rgba.data(), w * 4)
                        : stbi_write_bmp_to_func(append_bytes, &encoded, w, h, 4, rgba.data());
     if (!ok || encoded.empty()) return UserMessage{"l'encodage de l'image a échoué"};
-    return write_whole_file(path, encoded);
+    // A cut picture is no picture: the writer deletes what it began.
+    if (const auto failure = write_whole_file(path, encoded))
+        return UserMessage{fill("impossible d'écrire {} : {}", {to_utf8_lossy(path), error_text(*failure)})};
+    return {};
 }
 
 }  // namespace vornel

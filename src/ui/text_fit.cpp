@@ -2,14 +2,15 @@
 
 #include <vector>
 
+#include "common/text.h"
+
 namespace vornel {
 namespace {
 
 // Byte offsets where each code point of a valid UTF-8 text begins.
 std::vector<std::size_t> code_point_starts(std::string_view text) {
     std::vector<std::size_t> starts;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+    for (std::size_t i = 0; i < text.size(); i += decode_utf8_at(text, i).length) starts.push_back(i);
     return starts;
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/install.h"
 #include "engine/registry.h"
+#include "engine/test_seams.h"
 #include "support/registry_support.h"
 #include "support/test_support.h"
 

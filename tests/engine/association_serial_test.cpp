@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/registry.h"
+#include "engine/test_seams.h"
 #include "support/registry_support.h"
 #include "support/test_support.h"
 

@@ -10,6 +10,7 @@
 #include "engine/install.h"
 #include "engine/paths.h"
 #include "engine/payload.h"
+#include "engine/test_seams.h"
 #include "support/test_support.h"
 
 namespace vornel::test {

@@ -9,6 +9,7 @@
 #include "common/winpath.h"
 #include "engine/install.h"
 #include "engine/paths.h"
+#include "engine/test_seams.h"
 #include "support/process_watch.h"
 #include "support/test_support.h"
 

@@ -10,6 +10,7 @@
 #include "common/text.h"
 #include "engine/install.h"
 #include "engine/shortcuts.h"
+#include "engine/test_seams.h"
 #include "support/test_support.h"
 
 namespace vornel::test {

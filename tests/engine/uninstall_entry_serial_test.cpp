@@ -8,6 +8,7 @@
 #include "common/product.h"
 #include "engine/payload.h"
 #include "engine/registry.h"
+#include "engine/test_seams.h"
 #include "support/registry_support.h"
 #include "support/test_support.h"
 

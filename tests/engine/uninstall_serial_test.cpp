@@ -12,6 +12,7 @@
 #include "common/product.h"
 #include "engine/registry.h"
 #include "engine/shortcuts.h"
+#include "engine/test_seams.h"
 #include "engine/uninstall.h"
 #include "support/process_watch.h"
 #include "support/registry_support.h"

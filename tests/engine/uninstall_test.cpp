@@ -12,6 +12,7 @@
 #include "engine/paths.h"
 #include "engine/processes.h"
 #include "engine/shortcuts.h"
+#include "engine/test_seams.h"
 #include "engine/uninstall.h"
 #include "support/process_watch.h"
 #include "support/test_support.h"

@@ -23,9 +23,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/error_text.h"
 #include "common/handles.h"
 #include "common/text.h"
-#include "engine/paths.h"
 #include "ui/toolkit/imgui_colors.h"
 #include "ui/toolkit/native_handles.h"
 
