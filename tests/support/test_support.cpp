@@ -202,11 +202,21 @@ PipedChild start_piped(const std::wstring& exe, const std::wstring& args, const 
     if (!args.empty()) command += L" " + args;
     std::wstring env;
     if (!options.env.empty()) env = environment_block(options.env);
-    const BOOL started = CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, TRUE,
-                                        CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW,
-                                        env.empty() ? nullptr : env.data(),
-                                        options.cwd ? options.cwd->c_str() : nullptr, &si, &pi);
-    const DWORD start_error = GetLastError();
+    const auto start = [&] {
+        return CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, TRUE,
+                              CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, env.empty() ? nullptr : env.data(),
+                              options.cwd ? options.cwd->c_str() : nullptr, &si, &pi);
+    };
+    BOOL started = start();
+    DWORD start_error = GetLastError();
+    // Wine now and then fails to bring a new process up when many start at
+    // once (ERROR_INTERNAL_ERROR, before the program has run a single line):
+    // that start is made again, once. Any other failure is the test's.
+    if (!started && start_error == ERROR_INTERNAL_ERROR) {
+        Sleep(200);
+        started = start();
+        start_error = GetLastError();
+    }
     CloseHandle(out_write);
     CloseHandle(err_write);
     CloseHandle(null_in);
