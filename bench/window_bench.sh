@@ -41,6 +41,7 @@ if [ "$baseline" != "none" ]; then
   fi
 fi
 
+wine_prefix=wineprefix-bench  # a test run on the same build keeps its own
 . "$here/tools/wine-env.sh"
 trap stop_wine EXIT
 start_wine
