@@ -11,7 +11,7 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
   binutils-mingw-w64-x86-64 libstb-dev
   wine wine64 xvfb xauth xdotool x11-utils
-  cmake ninja-build dpkg-dev fonts-inter python3 time googletest
+  cmake ninja-build dpkg-dev fonts-inter python3 time googletest procps
 )
 
 sudo_cmd=()

@@ -151,4 +151,14 @@ std::optional<std::wstring> system_folder(DWORD* error) {
     }
 }
 
+std::optional<std::wstring> full_path_name(const std::wstring& path) {
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD n = GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+        if (n == 0) return std::nullopt;
+        if (n < buffer.size()) return std::wstring(buffer.data(), n);
+        buffer.resize(n);  // n counts the terminating null here
+    }
+}
+
 }  // namespace vornel

@@ -44,4 +44,8 @@ std::optional<IoFailure> write_whole_file(const std::wstring& path, std::span<co
 // code when asked for).
 std::optional<std::wstring> system_folder(DWORD* error = nullptr);
 
+// The path made absolute against the current folder (GetFullPathNameW); none
+// when the call fails.
+std::optional<std::wstring> full_path_name(const std::wstring& path);
+
 }  // namespace vornel

@@ -70,13 +70,12 @@ std::wstring temp_folder() {
     }
 }
 
-// The same path through a call that fills a buffer it is given; the text
-// unchanged when the call fails.
-template <class Call>
-std::wstring path_through(const std::wstring& path, Call call) {
+// The path in the short names that the volume keeps; the text unchanged
+// when it keeps none or the call fails.
+std::wstring short_path_name(const std::wstring& path) {
     std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {
-        const DWORD n = call(path.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+        const DWORD n = GetShortPathNameW(path.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
         if (n == 0) return path;
         if (n < buffer.size()) return std::wstring(buffer.data(), n);
         buffer.resize(n);
@@ -89,9 +88,7 @@ std::wstring path_through(const std::wstring& path, Call call) {
 // MAX_PATH, which is all that Wine's interpreter can take.
 std::wstring interpreter_path(const std::wstring& path) {
     if (path.size() < MAX_PATH - 12) return path;
-    const std::wstring full = path_through(path, [](const wchar_t* p, wchar_t* out, DWORD size) {
-        return GetFullPathNameW(p, size, out, nullptr);
-    });
+    const std::wstring full = full_path_name(path).value_or(path);
     std::wstring extended;
     if (full.starts_with(LR"(\\?\)") || full.starts_with(LR"(\\.\)"))
         extended = full;
@@ -99,9 +96,7 @@ std::wstring interpreter_path(const std::wstring& path) {
         extended = LR"(\\?\UNC\)" + full.substr(2);
     else
         extended = LR"(\\?\)" + full;
-    return path_through(extended, [](const wchar_t* p, wchar_t* out, DWORD size) {
-        return GetShortPathNameW(p, out, size);
-    });
+    return short_path_name(extended);
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "common/lowercase.h"
+#include "common/system.h"
 #include "common/text.h"
 #include "common/winpath.h"
 #include "engine/install.h"
@@ -35,16 +37,10 @@ std::optional<std::wstring> value_of(const std::vector<std::wstring>& args, std:
 std::wstring absolute_install_dir(const std::wstring& dir) {
     // Refused as they stand; "C:" alone would become drive C's current folder.
     if (!is_valid_install_dir(dir)) return dir;
-    std::vector<wchar_t> buffer(MAX_PATH);
-    DWORD n = 0;
-    for (;;) {
-        n = GetFullPathNameW(dir.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
-        if (n == 0) return dir;  // nothing better to offer: the engine's own checks judge it
-        if (n < buffer.size()) break;
-        buffer.resize(n);
-    }
+    auto full = full_path_name(dir);
+    if (!full) return dir;  // nothing better to offer: the engine's own checks judge it
     // "C:\x\.." resolves to the root "C:\", which the folder test must see as "C:".
-    std::wstring text(buffer.data(), n);
+    std::wstring text = std::move(*full);
     while (!text.empty() && text.back() == L'\\') text.pop_back();
     return text;
 }
