@@ -216,23 +216,36 @@ TEST(WriteFileAtomically, ReplacesTheTargetWholeAndLeavesNoTemporaryFile) {
     EXPECT_EQ(list_dir(temp.path()), std::vector<std::wstring>{L"D\u00e9sinstaller Vornel.exe"});
 }
 
+bool marked_read_only(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
 TEST(WriteFileAtomically, ATargetInUseKeepsItsContentAndTheTemporaryFileGoes) {
-    TempDir temp;
-    const std::wstring target = temp / L"Vornel.ico";
-    write_file(target, "ancien");
-    // Held open without any sharing, as a running program or a viewer would.
-    HANDLE held = CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    const std::uint8_t data[] = {1, 2, 3};
-    const Status status = write_file_atomically(target, data, temp.path());
-    CloseHandle(held);
-    ASSERT_FALSE(status);
-    // Wine refuses the rename with 5, Windows with 5 or 32: either message names the folder or the program.
-    const std::string access = access_denied_text(temp.path());
-    const std::string busy = IN_USE_TEXT;
-    EXPECT_TRUE(status.error().text == access || status.error().text == busy) << status.error().text;
-    EXPECT_EQ(read_file(target), "ancien");
-    EXPECT_FALSE(exists(temp / L"Vornel.tmp"));
+    // A read-only target loses its mark for the replace, and gets it back
+    // when the replace fails.
+    for (const bool read_only : {false, true}) {
+        SCOPED_TRACE(read_only ? "read-only target" : "plain target");
+        TempDir temp;
+        const std::wstring target = temp / L"Vornel.ico";
+        write_file(target, "ancien");
+        if (read_only) ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY));
+        // Held open without any sharing, as a running program or a viewer would.
+        HANDLE held = CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        const std::uint8_t data[] = {1, 2, 3};
+        const Status status = write_file_atomically(target, data, temp.path());
+        CloseHandle(held);
+        ASSERT_FALSE(status);
+        // Wine refuses the rename with 5, Windows with 5 or 32: either message names the folder or the program.
+        const std::string access = access_denied_text(temp.path());
+        const std::string busy = IN_USE_TEXT;
+        EXPECT_TRUE(status.error().text == access || status.error().text == busy) << status.error().text;
+        EXPECT_EQ(read_file(target), "ancien");
+        EXPECT_FALSE(exists(temp / L"Vornel.tmp"));
+        EXPECT_EQ(list_dir(temp.path()), std::vector<std::wstring>{L"Vornel.ico"});
+        EXPECT_EQ(marked_read_only(target), read_only);
+    }
 }
 
 TEST(WriteFileAtomically, AMissingFolderNamesTheInstallFolder) {
@@ -249,11 +262,6 @@ TEST(WriteFileAtomically, AnyOtherFailureNamesTheFileAndGivesTheSystemText) {
     const Status status = write_file_atomically(temp / L"a<b.exe", data, temp.path());
     ASSERT_FALSE(status);
     EXPECT_EQ(status.error().text, "Impossible d'écrire « a<b.exe » (" + os_error_text(ERROR_INVALID_NAME) + ").");
-}
-
-bool marked_read_only(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
 }
 
 TEST(ReadOnlyMark, ChangedOnTheFileAloneAndTheFormerStateGiven) {
@@ -323,25 +331,6 @@ TEST(WriteFileAtomically, ReadOnlyTargetsAndLeftoversAreReplacedWhole) {
         EXPECT_FALSE(marked_read_only(target)) << "a new file, with a mark of its own";
         EXPECT_EQ(list_dir(temp.path()), std::vector<std::wstring>{L"D\u00e9sinstaller Vornel.exe"});
     }
-}
-
-TEST(WriteFileAtomically, AFailedReplaceGivesTheTargetItsMarkBack) {
-    TempDir temp;
-    const std::wstring target = temp / L"Vornel.ico";
-    write_file(target, "ancien");
-    ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY));
-    HANDLE held = CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    const std::uint8_t data[] = {1, 2, 3};
-    const Status status = write_file_atomically(target, data, temp.path());
-    CloseHandle(held);
-    ASSERT_FALSE(status);
-    const std::string access = access_denied_text(temp.path());
-    const std::string busy = IN_USE_TEXT;
-    EXPECT_TRUE(status.error().text == access || status.error().text == busy) << status.error().text;
-    EXPECT_EQ(read_file(target), "ancien");
-    EXPECT_TRUE(marked_read_only(target));
-    EXPECT_EQ(list_dir(temp.path()), std::vector<std::wstring>{L"Vornel.ico"});
 }
 
 TEST(CheckReplaceable, AReadOnlyApplicationIsTestedWithoutItsMarkWhichComesBack) {
