@@ -11,6 +11,7 @@
 #include "common/system.h"
 #include "common/winpath.h"
 #include "engine/association.h"
+#include "engine/folder_lock.h"
 #include "engine/paths.h"
 #include "engine/payload.h"
 #include "engine/shortcuts.h"
@@ -71,6 +72,10 @@ Result<Outcome> run_install(const InstallOptions& options, const ProgressFn& pro
 
     progress(0.04f, "Préparation du dossier…");
     if (!is_valid_install_dir(dir)) return UserMessage{"Choisis un dossier d'installation valide."};
+    // Held to the end: a run started beside this one waits, then finds what
+    // this one left, as if it had started after it.
+    const auto folder_lock = lock_install_folder(dir);
+    if (!folder_lock) return folder_lock.error();
     if (const auto failure = create_folder_tree(dir))
         return describe_io_error(*failure, "Impossible de créer le dossier d'installation", dir);
     if (auto status = check_replaceable(exe, dir); !status) return status.error();

@@ -63,4 +63,17 @@ private:
     bool previous_;
 };
 
+// While one of these lives, this thread's operations wait at most `wait_ms`
+// for an install folder that another run holds, instead of a minute.
+class ScopedFolderLockWait {
+public:
+    explicit ScopedFolderLockWait(DWORD wait_ms);
+    ~ScopedFolderLockWait();
+    ScopedFolderLockWait(const ScopedFolderLockWait&) = delete;
+    ScopedFolderLockWait& operator=(const ScopedFolderLockWait&) = delete;
+
+private:
+    std::optional<DWORD> previous_;
+};
+
 }  // namespace vornel
