@@ -132,6 +132,9 @@ void apply_action(InstallerApp& app, tk::Context& ctx, UiAction action) {
                 start_operation(app, a.op, ctx.repaint_handle(), start_detached_worker);
             } else if constexpr (std::is_same_v<A, action::PickFolder>) {
                 pick_and_set_folder(app);
+                // The picker opens while the key that asked for it is
+                // down, and takes its release.
+                ctx.modal_call_returned();
             } else if constexpr (std::is_same_v<A, action::GoTo>) {
                 app.screen = std::move(a.screen);
             } else if constexpr (std::is_same_v<A, action::Launch>) {

@@ -142,17 +142,6 @@ TEST_F(GuiRun, ALaunchThatFailsShowsTheInstallFailureAndRetryInstallsAgain) {
     EXPECT_EQ(installer.wait_exit(), 0u);
 }
 
-// The picker's own window, titled as the installer asks.
-HWND find_picker(DWORD pid) {
-    const ULONGLONG deadline = GetTickCount64() + 10000;
-    while (GetTickCount64() < deadline) {
-        for (const auto& [hwnd, title] : process_windows(pid))
-            if (title == L"O\u00f9 installer Vornel ?") return hwnd;
-        Sleep(50);
-    }
-    return nullptr;
-}
-
 // The picker's box for a name, where a user types the folder to choose.
 HWND name_box(HWND picker) {
     struct Search {
@@ -185,14 +174,14 @@ TEST_F(GuiRun, ChangerOpensThePickerInTheParentFolderAndTheChoiceGetsTheProductF
 
     // Cancelled: nothing changes.
     HWND picker = nullptr;
-    installer.click(CHANGE_BUTTON, [&] { return (picker = find_picker(installer.pid())) != nullptr; });
+    installer.click(CHANGE_BUTTON, [&] { return (picker = installer.picker()) != nullptr; });
     ASSERT_TRUE(picker) << "no window titled \"Où installer Vornel ?\"";
     press_picker_button(picker, IDCANCEL);
     ASSERT_TRUE(wait_until([&] { return !IsWindow(picker); }, 10000));
 
     // A name typed in the picker is taken in the folder it opened in, the
     // parent of the install folder; the chosen folder gets a Vornel folder.
-    installer.click(CHANGE_BUTTON, [&] { return (picker = find_picker(installer.pid())) != nullptr; });
+    installer.click(CHANGE_BUTTON, [&] { return (picker = installer.picker()) != nullptr; });
     ASSERT_TRUE(picker);
     const HWND box = name_box(picker);
     ASSERT_TRUE(box);

@@ -25,13 +25,6 @@ HWND find_installer_window(DWORD pid) {
     return nullptr;
 }
 
-void send_mouse(DWORD flags) {
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = flags;
-    SendInput(1, &input, sizeof input);
-}
-
 }  // namespace
 
 TracedInstaller::TracedInstaller(const std::wstring& args, const std::map<std::wstring, std::optional<std::wstring>>& env) {
@@ -93,6 +86,16 @@ std::optional<DWORD> TracedInstaller::wait_exit(DWORD timeout_ms) {
     DWORD code = 0;
     GetExitCodeProcess(process_, &code);
     return code;
+}
+
+HWND TracedInstaller::picker(DWORD timeout_ms) const {
+    const ULONGLONG deadline = GetTickCount64() + timeout_ms;
+    while (GetTickCount64() < deadline) {
+        for (const auto& [hwnd, title] : process_windows(pid()))
+            if (title == L"O\u00f9 installer Vornel ?") return hwnd;
+        Sleep(20);
+    }
+    return nullptr;
 }
 
 void TracedInstaller::press_enter() {

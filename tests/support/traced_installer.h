@@ -43,6 +43,10 @@ public:
     // The exit code once the program has ended, or none after the timeout.
     std::optional<DWORD> wait_exit(DWORD timeout_ms = 15000);
 
+    // The folder picker's own window, titled as the installer asks, once it
+    // shows; none after the timeout.
+    HWND picker(DWORD timeout_ms = 10000) const;
+
     void press_enter();
     void post(UINT message, WPARAM wparam = 0) { PostMessageW(hwnd_, message, wparam, 0); }
 

@@ -102,6 +102,30 @@ std::wstring unique_name(const std::wstring& stem, const std::wstring& extension
     return stem + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++) + extension;
 }
 
+void send_key(WORD vk, bool down) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = vk;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    SendInput(1, &input, sizeof input);
+}
+
+void send_mouse(DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    SendInput(1, &input, sizeof input);
+}
+
+bool has_keyboard(HWND hwnd) {
+    if (!hwnd || GetForegroundWindow() != hwnd) return false;
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(hwnd, nullptr), &info) && info.hwndFocus &&
+           (info.hwndFocus == hwnd || IsChild(hwnd, info.hwndFocus));
+}
+
 std::wstring window_text(HWND hwnd) {
     wchar_t buffer[1024];
     const int n = GetWindowTextW(hwnd, buffer, 1024);

@@ -82,6 +82,16 @@ private:
 // A file name no other test process uses at the same time.
 std::wstring unique_name(const std::wstring& stem, const std::wstring& extension);
 
+// Input as a user makes it, through SendInput: a key goes to whichever window
+// has the keyboard, a button to the window under the pointer or holding it. A
+// key sent down again before it is sent up comes as the keyboard's repeat.
+void send_key(WORD vk, bool down);
+void send_mouse(DWORD flags);  // MOUSEEVENTF_LEFTDOWN, …
+
+// Whether a window is the foreground one, with the keyboard focus on it or on
+// one of its children: where keys from send_key go.
+bool has_keyboard(HWND hwnd);
+
 // The visible top-level windows of a process, with their titles.
 std::vector<std::pair<HWND, std::wstring>> process_windows(DWORD pid);
 std::wstring window_text(HWND hwnd);

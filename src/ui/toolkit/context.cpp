@@ -146,6 +146,21 @@ void Context::set_pixels_per_point(float scale) {
     fonts_->rescale();
 }
 
+void Context::release_held_input() {
+    ImGuiIO& io = ImGui::GetIO();
+    io.ClearInputKeys();
+    // The buttons as ClearInputKeys leaves the keys: up, with no release for
+    // the next frame to see.
+    for (int i = 0; i < IM_ARRAYSIZE(io.MouseDown); ++i) {
+        io.MouseDown[i] = false;
+        io.MouseDownDuration[i] = io.MouseDownDurationPrev[i] = -1.0f;
+    }
+    // The item a press made active would take the next release over it as
+    // the end of a click; like a system button whose window loses the
+    // capture, the press is cancelled.
+    ImGui::ClearActiveID();
+}
+
 // [SECTION] Text layout ---------------------------------------------------------
 
 namespace {

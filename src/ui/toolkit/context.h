@@ -141,6 +141,12 @@ public:
     void request_immediate_repaint() { repaint_requested_ = immediate_repaint_ = true; }
     std::shared_ptr<RepaintHandle> repaint_handle() const { return repaint_handle_; }
     void send_viewport_command(ViewportCommand command) { commands_.push_back(command); }
+    // Says that a modal call made during this frame (a system dialog) has
+    // returned. Such a call takes the keyboard and the pointer while the key
+    // or button that asked for it may still be down, and keeps its release:
+    // whatever is held is let go before the next frame, whether or not the
+    // window heard of the loss of focus.
+    void modal_call_returned() { modal_call_returned_ = true; }
     void set_cursor_icon(CursorIcon icon) { cursor_ = icon; }
 
     // The level of a boolean animation: the target at once on first use, then
@@ -179,6 +185,10 @@ private:
     // True when this frame's text asked for a size the atlas did not hold yet.
     bool take_missed_fonts();
     void set_pixels_per_point(float scale);
+    // Every key and pointer button held as down goes up without a release,
+    // and a press in progress is cancelled: once the window has lost the
+    // keyboard, their releases may have gone to another window.
+    void release_held_input();
 
     InputState input_;
     float scale_ = 1;
@@ -186,6 +196,7 @@ private:
     bool immediate_repaint_ = false;
     bool animation_moving_ = false;
     std::vector<ViewportCommand> commands_;
+    bool modal_call_returned_ = false;
     CursorIcon cursor_ = CursorIcon::Default;
     std::shared_ptr<RepaintHandle> repaint_handle_ = std::make_shared<RepaintHandle>();
     ThemePreference theme_preference_ = ThemePreference::System;

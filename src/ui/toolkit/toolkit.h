@@ -20,6 +20,8 @@
 //                          repaint_handle(): a shared RepaintHandle whose request_repaint()
 //                          any thread may call;
 //                          send_viewport_command(Close | CancelClose | Screenshot);
+//                          modal_call_returned() after a modal call made in the frame (a
+//                          system dialog), which may have kept the release of a key;
 //                          set_cursor_icon(PointingHand) for this frame;
 //                          animate_bool(Id, target, duration) -> level in 0..1;
 //                          set_fonts(FontDefinitions), set_theme_preference, style_of(Theme);
@@ -33,6 +35,11 @@
 //                          clicked (released over it after a press on it, or activated from
 //                          the keyboard: arrows move the focus, Space activates), pressed (a
 //                          press began on it and is held)}. No focus ring is drawn.
+//                          When the window loses the keyboard (focus lost, deactivated, a
+//                          modal call returned), every key and pointer button held is let go
+//                          and a press in progress is cancelled, not clicked; the repeats of a
+//                          key still down then, or pressed elsewhere, are neither a press nor
+//                          a held key.
 //   Painter                rect(rect, rounding, fill, stroke) with the stroke inside the edge;
 //                          line(points, closed, stroke) and line_segment centred on the path;
 //                          circle_filled; galley(top_left, galley); text(pos, Align2, ...) for

@@ -202,6 +202,8 @@ private:
     double seconds() const;
     void run_frame();
     void present(bool screenshot);
+    void release_held_input();
+    bool holds_key(WPARAM vk) const;
 
     WindowOptions options_;
     HINSTANCE instance_ = GetModuleHandleW(nullptr);
@@ -258,6 +260,11 @@ LRESULT CALLBACK Window::window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM 
 }
 
 LRESULT Window::handle(UINT msg, WPARAM wparam, LPARAM lparam) {
+    // The repeats of a key the toolkit does not hold: it went down while
+    // another window had the keyboard, or was let go when this one lost it.
+    // Neither a fresh press nor a key held.
+    if ((msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) && (lparam & (1 << 30)) != 0 && !holds_key(wparam))
+        return DefWindowProcW(hwnd_.get(), msg, wparam, lparam);
     if (imgui_win32_) ImGui_ImplWin32_WndProcHandler(hwnd_.get(), msg, wparam, lparam);
     if (is_button_transition(msg)) {
         // One change of a button or key per frame: a press and its release
@@ -276,7 +283,14 @@ LRESULT Window::handle(UINT msg, WPARAM wparam, LPARAM lparam) {
         mouse_inside_ = false;
         need_frame_ = true;
         break;
-    case WM_MOUSEWHEEL: case WM_MOUSEHWHEEL: case WM_CHAR: case WM_SETFOCUS: case WM_KILLFOCUS: case WM_ACTIVATE:
+    case WM_MOUSEWHEEL: case WM_MOUSEHWHEEL: case WM_CHAR: case WM_SETFOCUS:
+        need_frame_ = true;
+        break;
+    case WM_KILLFOCUS:
+        release_held_input();
+        break;
+    case WM_ACTIVATE:
+        if (LOWORD(wparam) == WA_INACTIVE) release_held_input();
         need_frame_ = true;
         break;
     case WM_SIZE: case WM_SHOWWINDOW:
@@ -330,6 +344,26 @@ LRESULT Window::handle(UINT msg, WPARAM wparam, LPARAM lparam) {
         break;
     }
     return DefWindowProcW(hwnd_.get(), msg, wparam, lparam);
+}
+
+// ImGui hears of a loss of focus only as a state that the next frame reads:
+// when the focus goes and comes back before it (a modal window opened inside
+// a frame), the keys stay down, their releases gone to the other window.
+// So they are let go here, as the notice arrives.
+void Window::release_held_input() {
+    need_frame_ = true;
+    // The window still hears of its loss of focus while it is destroyed,
+    // after the context.
+    if (!ImGui::GetCurrentContext()) return;
+    ctx_->release_held_input();
+    // The capture was taken for the press that is now cancelled.
+    if (GetCapture() == hwnd_.get()) ReleaseCapture();
+}
+
+bool Window::holds_key(WPARAM vk) const {
+    if (!ImGui::GetCurrentContext()) return false;
+    const ImGuiIO& io = ImGui::GetIO();
+    return vk < static_cast<WPARAM>(IM_ARRAYSIZE(io.KeysDown)) && io.KeysDown[vk];
 }
 
 SIZE Window::outer_size(Vec2 inner, UINT dpi) const {
@@ -521,6 +555,7 @@ void Window::run_frame() {
     ImGui::NewFrame();
     app_->update(*ctx_);
     ImGui::Render();
+    if (std::exchange(ctx_->modal_call_returned_, false)) release_held_input();
 
     const auto sent = [&](ViewportCommand c) {
         return std::find(ctx_->commands_.begin(), ctx_->commands_.end(), c) != ctx_->commands_.end();

@@ -8,18 +8,12 @@
 #include <thread>
 
 #include "support/test_support.h"
+#include "support/window_support.h"
 #include "support/scripted_app.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace vornel::test {
 namespace {
-
-void send_mouse(DWORD flags) {
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = flags;
-    SendInput(1, &input, sizeof input);
-}
 
 TEST(Pointer, HoverShowsTheHandAndAQuickClickCounts) {
     const std::string title = "pointer test " + std::to_string(GetCurrentProcessId());
