@@ -28,7 +28,8 @@ if [ "$baseline" != "none" ]; then
       rm -rf "$base_dir"
       mkdir -p "$base_dir/src" "$base_dir/build/_deps"
       git -C "$here" archive "$commit" | tar -x -C "$base_dir/src"
-      ln -s "$build_dir/_deps/imgui" "$base_dir/build/_deps/imgui"
+      # The Debian sources this build unpacked (ImGui, libdeflate), shared.
+      for dep in "$build_dir/_deps"/*/; do ln -s "${dep%/}" "$base_dir/build/_deps/$(basename "$dep")"; done
       if "$base_dir/src/tools/build.sh" "$base_dir/build" -DVORNEL_TESTS=OFF; then
         echo "$commit" >"$base_dir/commit"
       else
