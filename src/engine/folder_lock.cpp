@@ -43,21 +43,6 @@ std::wstring folder_lock_name(const std::wstring& dir) {
     return L"Local\\Vornel-Installateur-dossier-" + to_wide(digest);
 }
 
-FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
-    if (this != &other) {
-        release();
-        mutex_ = std::move(other.mutex_);
-    }
-    return *this;
-}
-
-FolderLock::~FolderLock() { release(); }
-
-void FolderLock::release() {
-    if (mutex_.valid()) ReleaseMutex(mutex_.get());
-    mutex_.reset();
-}
-
 Result<FolderLock> lock_install_folder(const std::wstring& dir) {
     UniqueHandle mutex(CreateMutexW(nullptr, FALSE, folder_lock_name(dir).c_str()));
     if (!mutex.valid()) return lock_error();

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 
 #include "common/handles.h"
 #include "common/result.h"
@@ -31,13 +32,14 @@ std::wstring folder_lock_name(const std::wstring& dir);
 class FolderLock {
 public:
     FolderLock(FolderLock&&) noexcept = default;
-    FolderLock& operator=(FolderLock&&) noexcept;
-    ~FolderLock();
+    FolderLock& operator=(FolderLock&&) = delete;
+    ~FolderLock() {
+        if (mutex_.valid()) ReleaseMutex(mutex_.get());
+    }
 
 private:
     friend Result<FolderLock> lock_install_folder(const std::wstring& dir);
     explicit FolderLock(UniqueHandle mutex) : mutex_(std::move(mutex)) {}
-    void release();
     UniqueHandle mutex_;
 };
 

@@ -42,13 +42,15 @@ Result<Outcome> run_uninstall(const InstallOptions& options, const ProgressFn& p
     progress(0.10f, "Vérification…");
     // A bare drive or root is never an install folder; "C:" would name the
     // current folder of drive C, whatever that is.
-    const UserMessage not_installed{fill("Vornel n'est pas installé dans « {} ».", {to_utf8_lossy(dir)})};
-    if (!is_valid_install_dir(dir)) return not_installed;
+    const auto not_installed = [&] {
+        return UserMessage{fill("Vornel n'est pas installé dans « {} ».", {to_utf8_lossy(dir)})};
+    };
+    if (!is_valid_install_dir(dir)) return not_installed();
     // Taken before the folder is looked at: an install running beside this
     // one ends first, and what it left is what goes.
     const auto folder_lock = lock_install_folder(dir);
     if (!folder_lock) return folder_lock.error();
-    if (!is_existing_directory(dir)) return not_installed;
+    if (!is_existing_directory(dir)) return not_installed();
     if (auto status = check_replaceable(exe, dir); !status) return status.error();
 
     if (options.shortcuts) {

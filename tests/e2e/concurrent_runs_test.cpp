@@ -20,9 +20,6 @@ namespace {
 // other about one time in three here.
 constexpr int PAIRS = 12;
 
-const std::wstring FILES_ONLY = L"--silent --no-shortcuts --no-registry --dir ";
-const std::vector<std::wstring> INSTALLED = {L"D\u00e9sinstaller Vornel.exe", L"Vornel.exe", L"Vornel.ico"};
-
 struct Case {
     const char* what;
     bool installed_before;
@@ -33,22 +30,13 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
 
 class RunsTogether : public ::testing::TestWithParam<Case> {};
 
-::testing::AssertionResult whole_installation(const std::wstring& dir) {
-    if (list_dir(dir) != INSTALLED) return ::testing::AssertionFailure() << "the folder holds other files";
-    for (const auto& [file, expected] : {std::pair{L"Vornel.exe", standin_exe()},
-                                         std::pair{L"Vornel.ico", source_path(L"assets\\Vornel.ico")},
-                                         std::pair{L"D\u00e9sinstaller Vornel.exe", installer_exe()}})
-        if (auto same = same_content(dir + L"\\" + file, expected); !same) return same << " (" << narrow(file) << ")";
-    return ::testing::AssertionSuccess();
-}
-
 TEST_P(RunsTogether, BothEndWellAndTheFolderIsWhole) {
     const Case& c = GetParam();
     for (int pair = 0; pair < PAIRS; ++pair) {
         SCOPED_TRACE("pair " + std::to_string(pair + 1));
         TempDir temp;
         const std::wstring dir = temp / L"Vornel";
-        const std::wstring install = FILES_ONLY + quote_arg(dir);
+        const std::wstring install = FILES_ONLY_SILENT + quote_arg(dir);
         if (c.installed_before) ASSERT_EQ(run_process(installer_exe(), install).exit_code, 0u);
 
         // Each started from a thread of its own: a process start returns

@@ -148,15 +148,8 @@ Snapshot snapshot(const std::wstring& dir) {
     return files;
 }
 
-const std::wstring FILES_ONLY = L"--silent --no-shortcuts --no-registry --dir ";
-
-ProcessResult install_files(const std::wstring& dir) { return run_process(installer_exe(), FILES_ONLY + quote_arg(dir)); }
-
-void expect_complete_install(const std::wstring& dir) {
-    EXPECT_EQ(list_dir(dir), (std::vector<std::wstring>{L"D\u00e9sinstaller Vornel.exe", L"Vornel.exe", L"Vornel.ico"}));
-    EXPECT_TRUE(same_content(dir + L"\\Vornel.exe", standin_exe()));
-    EXPECT_TRUE(same_content(dir + L"\\Vornel.ico", source_path(L"assets\\Vornel.ico")));
-    EXPECT_TRUE(same_content(dir + L"\\D\u00e9sinstaller Vornel.exe", installer_exe()));
+ProcessResult install_files(const std::wstring& dir) {
+    return run_process(installer_exe(), FILES_ONLY_SILENT + quote_arg(dir));
 }
 
 TEST(FolderLockName, IsOneForEverySpellingOfAFolder) {
@@ -221,7 +214,7 @@ TEST(FolderLock, ARunWaitsForTheHolderAndGoesOnOnceItLetsGo) {
 
         auto holder = Holder::holding(dir);
         ASSERT_TRUE(holder->holds());
-        ChildProcess run(installer_exe(), FILES_ONLY + quote_arg(dir) + c.extra);
+        ChildProcess run(installer_exe(), FILES_ONLY_SILENT + quote_arg(dir) + c.extra);
         Sleep(1500);  // a run of its own is over in a fraction of that
         EXPECT_TRUE(run.running()) << "the run did not wait";
         EXPECT_EQ(snapshot(dir), before) << "the folder changed while another process held it";
@@ -232,7 +225,7 @@ TEST(FolderLock, ARunWaitsForTheHolderAndGoesOnOnceItLetsGo) {
         EXPECT_EQ(result.err, "");
         if (c.extra[0] == L'\0') {
             EXPECT_EQ(result.out, FILES_ONLY_INSTALL_LINES + "Vornel 0.1.0 est installé dans " + narrow(dir) + "\n");
-            expect_complete_install(dir);
+            EXPECT_TRUE(whole_installation(dir));
         } else {
             EXPECT_FALSE(exists(dir));
         }
@@ -258,7 +251,7 @@ TEST(FolderLock, TheWindowShowsItsWorkingScreenWhileItWaits) {
 
     EXPECT_EQ(holder->let_go().exit_code, 0u);
     EXPECT_EQ(installer.next_line(), "écran : Done Install (0 avertissements)");
-    expect_complete_install(dir);
+    EXPECT_TRUE(whole_installation(dir));
 }
 
 // A run killed while it holds the folder leaves its lock behind; the run
@@ -270,13 +263,13 @@ TEST(FolderLock, ARunKilledHalfWayDoesNotHoldUpTheNextOne) {
     auto killed = Holder::installing(dir);
     ASSERT_TRUE(killed->holds());
     ASSERT_TRUE(exists(dir + L"\\Vornel.exe"));  // stopped after the application was written
-    ChildProcess next(installer_exe(), FILES_ONLY + quote_arg(dir));
+    ChildProcess next(installer_exe(), FILES_ONLY_SILENT + quote_arg(dir));
     Sleep(500);
     killed->kill();
     const ProcessResult result = next.wait(20000);
     EXPECT_EQ(result.exit_code, 0u) << result.err;
     EXPECT_EQ(result.out, FILES_ONLY_INSTALL_LINES + "Vornel 0.1.0 est installé dans " + narrow(dir) + "\n");
-    expect_complete_install(dir);
+    EXPECT_TRUE(whole_installation(dir));
 
     // And a lock whose holder was killed before the next run began.
     auto gone = Holder::holding(dir);
@@ -284,7 +277,7 @@ TEST(FolderLock, ARunKilledHalfWayDoesNotHoldUpTheNextOne) {
     gone->kill();
     const ProcessResult after = install_files(dir);
     EXPECT_EQ(after.exit_code, 0u) << after.err;
-    expect_complete_install(dir);
+    EXPECT_TRUE(whole_installation(dir));
 }
 
 // Past its wait, a run stops before it changes anything, with one message,
@@ -313,7 +306,7 @@ TEST(FolderLock, PastTheWaitARunStopsWithOneMessageAndChangesNothing) {
         ASSERT_TRUE(holder->holds());
 
         const ProcessResult run =
-            run_process(this_program(), widen(SILENT_WAITING) + L" 300 " + FILES_ONLY + quote_arg(dir) + c.extra);
+            run_process(this_program(), widen(SILENT_WAITING) + L" 300 " + FILES_ONLY_SILENT + quote_arg(dir) + c.extra);
         EXPECT_EQ(run.exit_code, 1u);
         EXPECT_EQ(run.out, c.first_line);
         EXPECT_EQ(run.err, std::string("erreur : ") + FOLDER_BUSY_MESSAGE + "\n");

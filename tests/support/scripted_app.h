@@ -4,7 +4,10 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "ui/toolkit/toolkit.h"
 
@@ -26,5 +29,15 @@ private:
     std::optional<std::array<float, 4>> clear_;
     int frame_ = 0;
 };
+
+// Runs `script` in a window of its own, 560 × 380 and of a fixed size, titled
+// `title`, until the window closes.
+inline std::optional<tk::RunError> run_scripted_window(const std::string& title, Script script) {
+    tk::WindowOptions options;
+    options.title = title;
+    options.inner_size = {560, 380};
+    options.resizable = false;
+    return tk::run_native(title, options, [&](tk::CreationContext&) { return std::make_unique<Scripted>(std::move(script)); });
+}
 
 }  // namespace vornel::test

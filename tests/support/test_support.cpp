@@ -259,4 +259,14 @@ std::string os_error_text(DWORD code) {
     return narrow(text) + " (os error " + std::to_string(code) + ")";
 }
 
+::testing::AssertionResult whole_installation(const std::wstring& dir) {
+    const std::vector<std::wstring> installed = {L"D\u00e9sinstaller Vornel.exe", L"Vornel.exe", L"Vornel.ico"};
+    if (list_dir(dir) != installed) return ::testing::AssertionFailure() << "the folder holds other files";
+    for (const auto& [file, expected] : {std::pair{L"Vornel.exe", standin_exe()},
+                                         std::pair{L"Vornel.ico", source_path(L"assets\\Vornel.ico")},
+                                         std::pair{L"D\u00e9sinstaller Vornel.exe", installer_exe()}})
+        if (auto same = same_content(dir + L"\\" + file, expected); !same) return same << " (" << narrow(file) << ")";
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace vornel::test

@@ -97,6 +97,14 @@ inline const std::string FILES_ONLY_INSTALL_LINES =
     "[ 60 %] Création du programme de désinstallation…\n"
     "[100 %] Terminé\n";
 
+// The start of a silent run's arguments that installs the files alone; the
+// folder follows.
+inline const std::wstring FILES_ONLY_SILENT = L"--silent --no-shortcuts --no-registry --dir ";
+
+// Whether a folder holds a whole installation and nothing else: the stand-in,
+// the icon and the installer's copy, byte for byte.
+::testing::AssertionResult whole_installation(const std::wstring& dir);
+
 std::string narrow(const std::wstring& wide);  // lossy UTF-8
 std::wstring widen(const std::string& utf8);
 

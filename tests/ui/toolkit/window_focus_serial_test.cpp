@@ -204,40 +204,34 @@ TEST(Focus, WhatIsHeldWhenTheWindowLosesTheKeyboardActsOnceAndThenLetsGo) {
         std::string failure;
         std::thread driver;
         bool modal_opened = false;
-        tk::WindowOptions options;
-        options.title = title;
-        options.inner_size = {560, 380};
-        options.resizable = false;
-        const auto error = tk::run_native(title, options, [&](tk::CreationContext&) {
-            return std::make_unique<Scripted>([&](tk::Context& ctx, int frame) {
-                const HWND hwnd = FindWindowW(nullptr, widen(title).c_str());
-                tk::central_panel(ctx, {}, [&](tk::Area& area, tk::Rect) {
-                    const tk::Response r = area.interact(TARGET, area.id().with("target"));
-                    const int now = phase;
-                    if (r.clicked) ++counts.clicks[now];
-                    if (r.pressed) ++counts.pressed[now];
-                    // Opened as the picker is: inside the frame that sees the press.
-                    const bool acted = c.held == Held::Space ? r.clicked : r.pressed;
-                    if (c.away == Away::ModalInTheFrame && acted && !modal_opened) {
-                        modal_opened = true;
-                        MessageBoxW(hwnd, L"Une fenêtre modale.", MODAL_TITLE, MB_OK);
-                    }
-                });
-                if (frame == 1) {
-                    const float s = ctx.pixels_per_point();
-                    driver = std::thread([&, hwnd, s] {
-                        POINT target{static_cast<LONG>(TARGET.center().x * s), static_cast<LONG>(TARGET.center().y * s)};
-                        failure = drive(c, hwnd, target, phase, counts);
-                        if (!failure.empty()) {
-                            // Whatever is left goes up, and the window goes.
-                            send_key(VK_SPACE, false);
-                            send_mouse(MOUSEEVENTF_LEFTUP);
-                            if (HWND modal = FindWindowW(nullptr, MODAL_TITLE)) PostMessageW(modal, WM_CLOSE, 0, 0);
-                        }
-                        PostMessageW(hwnd, WM_CLOSE, 0, 0);
-                    });
+        const auto error = run_scripted_window(title, [&](tk::Context& ctx, int frame) {
+            const HWND hwnd = FindWindowW(nullptr, widen(title).c_str());
+            tk::central_panel(ctx, {}, [&](tk::Area& area, tk::Rect) {
+                const tk::Response r = area.interact(TARGET, area.id().with("target"));
+                const int now = phase;
+                if (r.clicked) ++counts.clicks[now];
+                if (r.pressed) ++counts.pressed[now];
+                // Opened as the picker is: inside the frame that sees the press.
+                const bool acted = c.held == Held::Space ? r.clicked : r.pressed;
+                if (c.away == Away::ModalInTheFrame && acted && !modal_opened) {
+                    modal_opened = true;
+                    MessageBoxW(hwnd, L"Une fenêtre modale.", MODAL_TITLE, MB_OK);
                 }
             });
+            if (frame == 1) {
+                const float s = ctx.pixels_per_point();
+                driver = std::thread([&, hwnd, s] {
+                    POINT target{static_cast<LONG>(TARGET.center().x * s), static_cast<LONG>(TARGET.center().y * s)};
+                    failure = drive(c, hwnd, target, phase, counts);
+                    if (!failure.empty()) {
+                        // Whatever is left goes up, and the window goes.
+                        send_key(VK_SPACE, false);
+                        send_mouse(MOUSEEVENTF_LEFTUP);
+                        if (HWND modal = FindWindowW(nullptr, MODAL_TITLE)) PostMessageW(modal, WM_CLOSE, 0, 0);
+                    }
+                    PostMessageW(hwnd, WM_CLOSE, 0, 0);
+                });
+            }
         });
         if (driver.joinable()) driver.join();
         ASSERT_FALSE(error) << error->description;

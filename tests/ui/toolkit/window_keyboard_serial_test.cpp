@@ -26,36 +26,30 @@ TEST(Keyboard, ARectangleCanBeActivatedFromTheKeyboard) {
     std::vector<int> clicks;
     std::vector<int> spaces;
     int pressed_frames = 0;
-    tk::WindowOptions options;
-    options.title = title;
-    options.inner_size = {560, 380};
-    options.resizable = false;
-    const auto error = tk::run_native(title, options, [&](tk::CreationContext&) {
-        return std::make_unique<Scripted>([&](tk::Context& ctx, int frame) {
-            tk::central_panel(ctx, {}, [&](tk::Area& area, tk::Rect) {
-                const tk::Response r = area.interact({{20, 20}, {120, 54}}, area.id().with("btn").with("Installer"));
-                if (r.clicked) clicks.push_back(frame);
-                if (r.pressed) ++pressed_frames;
-            });
-            const HWND hwnd = FindWindowW(nullptr, widen(title).c_str());
-            const auto key = [&](WPARAM vk, LPARAM scan) {
-                PostMessageW(hwnd, WM_KEYDOWN, vk, scan | 1);
-                PostMessageW(hwnd, WM_KEYUP, vk, scan | 0xC0000001);
-            };
-            const int step = (frame - 2) % ROUND;
-            const bool trying = clicks.empty() && frame >= 2 && frame < 2 + ROUND * ROUNDS;
-            if (trying && step == 0) {
-                if (GetForegroundWindow() != hwnd) SetForegroundWindow(hwnd);
-                key(VK_DOWN, 0x00500000);  // the focus goes to the rectangle
-            }
-            if (trying && step == SPACE_AT) {
-                key(VK_SPACE, 0x00390000);  // and Space activates it
-                spaces.push_back(frame);
-            }
-            const bool done = (!clicks.empty() && frame > clicks.front() + 8) || frame > 2 + ROUND * ROUNDS + 8;
-            if (done) ctx.send_viewport_command(tk::ViewportCommand::Close);
-            else ctx.request_repaint();
+    const auto error = run_scripted_window(title, [&](tk::Context& ctx, int frame) {
+        tk::central_panel(ctx, {}, [&](tk::Area& area, tk::Rect) {
+            const tk::Response r = area.interact({{20, 20}, {120, 54}}, area.id().with("btn").with("Installer"));
+            if (r.clicked) clicks.push_back(frame);
+            if (r.pressed) ++pressed_frames;
         });
+        const HWND hwnd = FindWindowW(nullptr, widen(title).c_str());
+        const auto key = [&](WPARAM vk, LPARAM scan) {
+            PostMessageW(hwnd, WM_KEYDOWN, vk, scan | 1);
+            PostMessageW(hwnd, WM_KEYUP, vk, scan | 0xC0000001);
+        };
+        const int step = (frame - 2) % ROUND;
+        const bool trying = clicks.empty() && frame >= 2 && frame < 2 + ROUND * ROUNDS;
+        if (trying && step == 0) {
+            if (GetForegroundWindow() != hwnd) SetForegroundWindow(hwnd);
+            key(VK_DOWN, 0x00500000);  // the focus goes to the rectangle
+        }
+        if (trying && step == SPACE_AT) {
+            key(VK_SPACE, 0x00390000);  // and Space activates it
+            spaces.push_back(frame);
+        }
+        const bool done = (!clicks.empty() && frame > clicks.front() + 8) || frame > 2 + ROUND * ROUNDS + 8;
+        if (done) ctx.send_viewport_command(tk::ViewportCommand::Close);
+        else ctx.request_repaint();
     });
     ASSERT_FALSE(error) << error->description;
     ASSERT_EQ(clicks.size(), 1u) << "Space was pressed " << spaces.size() << " times";
